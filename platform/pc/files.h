@@ -1,0 +1,53 @@
+#pragma once
+// DOS files for reading, relative to the program's current directory. Names are matched exactly,
+// or else case-insensitively, as the DOS file system does. Every failure is an outcome; nothing
+// is thrown, and a failed call leaves nothing behind that a later call would report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hux {
+
+class Files {
+ public:
+  // DOS handles 5 and up; as many files open at once as a FILES=20 line allows.
+  static constexpr int kFirstHandle = 5;
+  static constexpr int kMaxOpen = 15;
+
+  explicit Files(std::string currentDirectory = ".");
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  const std::string& currentDirectory() const { return dir_; }
+
+  // Opens a regular file for reading. Fails for a name that is empty, holds a NUL, names a
+  // directory or anything else that is not a regular file, cannot be read, or when kMaxOpen
+  // files are open already.
+  std::optional<int> open(std::string_view name);
+  // Reads up to `count` bytes at the current position; returns how many were read, 0 at the end
+  // of the file or for a handle that is not open.
+  std::size_t read(int handle, void* into, std::size_t count);
+  std::optional<std::uint32_t> size(int handle) const;
+  std::optional<std::uint32_t> position(int handle) const;
+  // Moves the position; a position past the end is allowed (reads then return 0), as on DOS.
+  bool seek(int handle, std::uint32_t position);
+  // Closing a handle that is not open does nothing.
+  void close(int handle);
+  int openCount() const;
+
+ private:
+  struct Open {
+    int fd = -1;
+  };
+  Open* find(int handle);
+  const Open* find(int handle) const;
+
+  std::string dir_;
+  std::vector<Open> open_;  // index = handle - kFirstHandle
+};
+
+}  // namespace hux

@@ -1,0 +1,340 @@
+#include "platform/pc/pc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pc/timing.h"
+
+namespace hux {
+
+namespace {
+
+// The host is asked at least this often while only bus time passes.
+constexpr EmuTime kHostQuantumNs = kNsPerMs;
+
+std::int64_t hundredthsOf(const TimeOfDay& t) {
+  std::int64_t hs = ((std::int64_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+  return std::clamp<std::int64_t>(hs, 0, timing::kHundredthsPerDay - 1);
+}
+
+}  // namespace
+
+Pc::Pc(Host& host, PcConfig config)
+    : host_(host),
+      vram_(0x10000, 0),
+      shown_(kFrameBytes, 0),
+      heap_(config.heapBytes),
+      files_(std::move(config.currentDirectory)) {
+  exitHandler_ = [](int code) { throw ProgramExit{code}; };
+  // The first tick of the requested hundredth, so that DOS reads that very time back at once.
+  std::int64_t hs = hundredthsOf(config.startTime);
+  startTicks_ = (hs * timing::kTicksPerDay + timing::kHundredthsPerDay - 1) /
+                timing::kHundredthsPerDay;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The clock
+
+EmuTime Pc::nextDeviceEvent() const {
+  EmuTime next = timing::vsyncStart(nextVsyncFrame_);
+  if (auto repeat = keyboard_.nextRepeat()) next = std::min(next, *repeat);
+  return next;
+}
+
+void Pc::step(EmuTime t) {
+  EmuTime next = std::min(t, nextDeviceEvent());
+  if (next > now_) {
+    events_.clear();
+    EmuTime reached = std::clamp(host_.idle(now_, next, events_), now_, next);
+    hostDue_ = reached + kHostQuantumNs;
+    for (const InputEvent& e : events_) {
+      now_ = std::clamp(e.at, now_, reached);
+      keyboard_.repeatUntil(now_);
+      handle(e);
+    }
+    now_ = reached;
+  }
+  keyboard_.repeatUntil(now_);
+  if (now_ >= timing::vsyncStart(nextVsyncFrame_)) {
+    retrace();
+    nextVsyncFrame_ = timing::frameAt(now_) + 1;
+    if (timing::vsyncStart(nextVsyncFrame_ - 1) > now_) --nextVsyncFrame_;
+  }
+}
+
+void Pc::advanceTo(EmuTime t) {
+  // Bus time between two device events needs no host: it only moves the clock.
+  if (t < hostDue_ && t < nextDeviceEvent()) {
+    if (t > now_) now_ = t;
+    return;
+  }
+  while (now_ < t) step(t);
+}
+
+void Pc::idle() { step(nextDeviceEvent()); }
+
+void Pc::handle(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::quit) exit(0);
+  if (e.hostRepeat) return;
+  if (!interruptsEnabled_) {
+    heldEvents_.push_back(e);
+    return;
+  }
+  if (e.kind == InputEvent::Kind::keyDown) {
+    keyboard_.keyDown(e.key, now_);
+  } else {
+    keyboard_.keyUp(e.key, now_);
+  }
+}
+
+void Pc::sti() {
+  interruptsEnabled_ = true;
+  // The keyboard controller held its bytes; the keyboard interrupt takes them now.
+  std::vector<InputEvent> held;
+  held.swap(heldEvents_);
+  for (InputEvent e : held) {
+    e.at = now_;
+    handle(e);
+  }
+}
+
+bool Pc::spinning(Poll source, std::uint32_t value) {
+  if (source == pollSource_ && value == pollValue_) {
+    ++pollRepeats_;
+  } else {
+    pollSource_ = source;
+    pollValue_ = value;
+    pollRepeats_ = 0;
+  }
+  return pollRepeats_ >= 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The VGA
+
+bool Pc::inVerticalRetrace() const {
+  std::int64_t k = timing::frameAt(now_);
+  return now_ >= timing::vsyncStart(k) && now_ < timing::vsyncEnd(k);
+}
+
+std::uint8_t Pc::status() const { return inVerticalRetrace() ? 0x08 : 0x00; }
+
+void Pc::retrace() {
+  ++retraces_;
+  if (mode_ != 0x13 || !host_.hasDisplay()) return;
+  // The monitor shows the frame buffer through the DAC; tell the host only about a change.
+  bool changed = dacChanged_ || !presentedOnce_ ||
+                 std::memcmp(vram_.data(), shown_.data(), kFrameBytes) != 0;
+  if (!changed) return;
+  std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
+  dacChanged_ = false;
+  presentedOnce_ = true;
+  host_.present(now_, shown_.data(), dac_.data());
+}
+
+std::uint8_t* Pc::segment(std::uint16_t seg) { return seg == kVgaSegment ? vram_.data() : nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+std::uint8_t Pc::in(std::uint16_t port) {
+  advanceBy(timing::kIoNs);
+  switch (port) {
+    case 0x3DA: {
+      std::uint8_t v = status();
+      if (spinning(Poll::status, v)) {
+        std::int64_t k = timing::frameAt(now_);
+        EmuTime edge;
+        if (v & 0x08) {
+          edge = timing::vsyncEnd(k);
+        } else {
+          edge = now_ < timing::vsyncStart(k) ? timing::vsyncStart(k) : timing::vsyncStart(k + 1);
+        }
+        advanceTo(edge);
+        v = status();
+        spinning(Poll::status, v);
+      }
+      return v;
+    }
+    case 0x61:
+      pollSource_ = Poll::none;
+      return port61_;
+    default:
+      pollSource_ = Poll::none;
+      return 0xFF;
+  }
+}
+
+void Pc::out(std::uint16_t port, std::uint8_t value) {
+  pollSource_ = Poll::none;
+  switch (port) {
+    case 0x3C8:
+      dacWriteIndex_ = value;
+      dacComponent_ = 0;
+      break;
+    case 0x3C9:
+      dac_[dacWriteIndex_ * 3 + dacComponent_] = value & 0x3F;
+      dacChanged_ = true;
+      if (++dacComponent_ == 3) {
+        dacComponent_ = 0;
+        ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
+      }
+      break;
+    case 0x43:
+      // Channel 2 with low byte then high byte: the speaker's divisor follows on port 42h.
+      if ((value >> 6) == 2) pitLowNext_ = true;
+      break;
+    case 0x42:
+      if (pitLowNext_) {
+        pitLatch_ = value;
+        pitLowNext_ = false;
+      } else {
+        pitLatch_ = static_cast<std::uint16_t>(pitLatch_ | (value << 8));
+        pitDivisor_ = pitLatch_ == 0 ? 0x10000 : pitLatch_;
+        pitLowNext_ = true;
+        speakerChanged();
+      }
+      break;
+    case 0x61:
+      port61_ = value;
+      speakerChanged();
+      break;
+    default:
+      break;
+  }
+  advanceBy(timing::kIoNs);
+}
+
+void Pc::speakerChanged() {
+  // The speaker sounds only with both the timer-2 gate (bit 0) and the speaker data (bit 1) on.
+  std::uint32_t divisor = (port61_ & 0x03) == 0x03 ? pitDivisor_ : 0;
+  if (divisor == soundingDivisor_) return;
+  soundingDivisor_ = divisor;
+  host_.speaker(now_, divisor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The timer
+
+std::uint32_t Pc::ticksAt(EmuTime t) const {
+  return static_cast<std::uint32_t>((startTicks_ + timing::ticksIn(t)) % timing::kTicksPerDay);
+}
+
+std::uint32_t Pc::biosTickCount() {
+  std::uint32_t v = ticksAt(now_);
+  if (spinning(Poll::ticks, v)) {
+    advanceTo(timing::tickStart(timing::ticksIn(now_) + 1));
+    v = ticksAt(now_);
+    spinning(Poll::ticks, v);
+  }
+  return v;
+}
+
+TimeOfDay Pc::timeOfDay() const {
+  std::int64_t hs =
+      std::int64_t{ticksAt(now_)} * timing::kHundredthsPerDay / timing::kTicksPerDay;
+  TimeOfDay t;
+  t.hundredths = static_cast<std::uint8_t>(hs % 100);
+  t.seconds = static_cast<std::uint8_t>(hs / 100 % 60);
+  t.minutes = static_cast<std::uint8_t>(hs / 6000 % 60);
+  t.hours = static_cast<std::uint8_t>(hs / 360000);
+  return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interrupt services
+
+void Pc::int10(Registers& r) {
+  pollSource_ = Poll::none;
+  switch (r.ah()) {
+    case 0x00: {
+      std::uint8_t mode = r.al() & 0x7F;
+      if (mode != 0x13 && mode != 0x03) break;
+      mode_ = mode;
+      // Both modes start on an empty screen. The BIOS's default colours are not loaded: the
+      // program sets its own before anything is drawn.
+      std::fill(vram_.begin(), vram_.end(), std::uint8_t{0});
+      dacWriteIndex_ = 0;
+      dacComponent_ = 0;
+      presentedOnce_ = false;
+      host_.videoMode(now_, mode);
+      break;
+    }
+    case 0x0F:
+      r.setAl(mode_);
+      r.setAh(mode_ == 0x13 ? 40 : 80);
+      r.bx &= 0x00FF;
+      break;
+    case 0x12:
+      if (r.bl() == 0x30 && r.al() <= 2) {
+        scanLines_ = r.al();
+        r.setAl(0x12);
+      }
+      break;
+    case 0x1A:
+      // Only an attached VGA answers the display-combination call; with no monitor, AL comes
+      // back as it went in.
+      if (r.al() == 0x00 && host_.hasDisplay()) {
+        r.setAl(0x1A);
+        r.bx = 0x0008;  // VGA with an analogue colour monitor, no second display
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Pc::readKeyWord(Registers& r) {
+  // The BIOS enables interrupts while it waits, or no key could ever arrive.
+  sti();
+  while (!keyboard_.hasKey()) idle();
+  pollSource_ = Poll::none;
+  r.ax = keyboard_.pop();
+}
+
+void Pc::int16(Registers& r) {
+  switch (r.ah()) {
+    case 0x00:
+      readKeyWord(r);
+      break;
+    case 0x01: {
+      std::uint32_t seen = keyboard_.hasKey() ? 0x10000u | keyboard_.peek() : 0;
+      if (spinning(Poll::keyCheck, seen)) {
+        idle();
+        seen = keyboard_.hasKey() ? 0x10000u | keyboard_.peek() : 0;
+        spinning(Poll::keyCheck, seen);
+      }
+      r.zeroFlag = seen == 0;
+      if (seen != 0) r.ax = static_cast<std::uint16_t>(seen);
+      break;
+    }
+    case 0x02: {
+      const ShiftState& s = keyboard_.shiftState();
+      std::uint8_t flags = (s.rightShift ? 0x01 : 0) | (s.leftShift ? 0x02 : 0) |
+                           (s.ctrl ? 0x04 : 0) | (s.alt ? 0x08 : 0) | (s.numLock ? 0x20 : 0) |
+                           (s.capsLock ? 0x40 : 0);
+      r.setAl(flags);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Pc::int21(Registers& r) {
+  pollSource_ = Poll::none;
+  if (r.ah() == 0x2C) {
+    TimeOfDay t = timeOfDay();
+    r.cx = static_cast<std::uint16_t>((t.hours << 8) | t.minutes);
+    r.dx = static_cast<std::uint16_t>((t.seconds << 8) | t.hundredths);
+    r.setAl(0);
+  }
+}
+
+void Pc::exit(int code) {
+  exitHandler_(code);
+  // A handler that returns cannot resume the program; unwind all the same.
+  throw ProgramExit{code};
+}
+
+}  // namespace hux

@@ -1,0 +1,174 @@
+#pragma once
+// The small PC under the game: one emulated clock, a VGA in mode 13h or text mode, the keyboard
+// with its BIOS buffer, the timer with the BIOS tick count and the speaker, the BIOS and DOS
+// services the game calls, a heap and a current directory. A Host shows, sounds and feeds it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pc/files.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/keyboard.h"
+
+namespace hux {
+
+// How the program ended: thrown by the default exit handler so that the stack unwinds to main,
+// closing the host's window and audio on the way.
+struct ProgramExit {
+  int code;
+};
+
+struct TimeOfDay {
+  std::uint8_t hours = 12, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+struct PcConfig {
+  std::string currentDirectory = ".";
+  std::uint32_t heapBytes = Heap::kDefaultCapacity;
+  // The clock at power-on. The tick count starts at the first tick of that hundredth, so a
+  // DOS time-of-day reading at once gives this time back.
+  TimeOfDay startTime;
+};
+
+// The CPU registers that the interrupt services read and write.
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  bool zeroFlag = false;
+
+  std::uint8_t ah() const { return ax >> 8; }
+  std::uint8_t al() const { return ax & 0xFF; }
+  std::uint8_t bh() const { return bx >> 8; }
+  std::uint8_t bl() const { return bx & 0xFF; }
+  void setAh(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void setAl(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00) | v); }
+};
+
+class Pc {
+ public:
+  static constexpr std::uint16_t kVgaSegment = 0xA000;
+  static constexpr std::size_t kFrameBytes = 320 * 200;
+
+  Pc(Host& host, PcConfig config = {});
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  Host& host() { return host_; }
+
+  // --- The clock. Every wait of the program comes through here.
+  EmuTime now() const { return now_; }
+  // Lets time run on to `t`: retraces show frames, the keyboard repeats, the host's input
+  // arrives. Does nothing for a `t` in the past.
+  void advanceTo(EmuTime t);
+  void advanceBy(EmuTime d) { advanceTo(now_ + d); }
+  // Lets time run on until input arrives or a device changes something the program may be
+  // polling for: the next retrace or the next key repeat, whichever comes first.
+  void idle();
+
+  // --- The CPU's interrupt flag. While it is clear, keys wait in the keyboard controller.
+  void cli() { interruptsEnabled_ = false; }
+  void sti();
+  bool interruptsEnabled() const { return interruptsEnabled_; }
+
+  // --- I/O ports: the VGA DAC (3C8h write index, 3C9h data), input status 1 (3DAh), the timer's
+  // channel 2 and control (42h, 43h) and the speaker gate (61h). Each access takes bus time. A
+  // program that reads the same port again and again without seeing a change is spinning; the
+  // machine then lets time run to the moment the answer changes, which is what the spin would
+  // have found.
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+
+  // --- Memory the program addresses by segment: the VGA window at A000h (64 KiB, of which
+  // mode 13h shows the first 64,000 bytes). nullptr for any other segment.
+  std::uint8_t* segment(std::uint16_t seg);
+  // The BIOS tick count, the double word at 0040:006Ch, read as a program reads it.
+  std::uint32_t biosTickCount();
+
+  // --- Interrupt services.
+  // 10h: AH 00h set mode (13h or 03h), AH 1Ah AL 00h display combination (AL 1Ah when a
+  // display is attached), AH 12h BL 30h text scan lines.
+  void int10(Registers& r);
+  // 16h: AH 00h read a key (waits; AH scan code, AL character), AH 01h key waiting (zeroFlag
+  // clear and AX the key when one is waiting, nothing consumed), AH 02h shift flags.
+  void int16(Registers& r);
+  // 21h: AH 2Ch get time (CH hours, CL minutes, DH seconds, DL hundredths), from the tick count.
+  void int21(Registers& r);
+
+  // --- The rest of DOS: the terminal, the heap, files and the way out.
+  void writeLine(std::string_view text, bool error = false) { host_.textLine(text, error); }
+  Heap& heap() { return heap_; }
+  Files& files() { return files_; }
+  // Ends the program with `code` through the exit handler; the default one throws ProgramExit.
+  [[noreturn]] void exit(int code);
+  void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+
+  // --- What a debugger would see.
+  std::uint8_t videoMode() const { return mode_; }
+  std::uint8_t textScanLinesSetting() const { return scanLines_; }
+  const std::array<std::uint8_t, 768>& dac() const { return dac_; }
+  const std::uint8_t* frameBuffer() const { return vram_.data(); }
+  bool inVerticalRetrace() const;
+  Keyboard& keyboard() { return keyboard_; }
+  // The tick count at the moment `t` (no bus time, no spin detection).
+  std::uint32_t ticksAt(EmuTime t) const;
+  TimeOfDay timeOfDay() const;
+  std::uint64_t retraces() const { return retraces_; }
+
+ private:
+  enum class Poll : std::uint8_t { none, status, ticks, keyCheck };
+  // One call of the host's idle towards `t` and what it brought; returns with now() <= t.
+  void step(EmuTime t);
+  EmuTime nextDeviceEvent() const;
+  // Whether this read of `source` is the third in a row to see `value`: a spinning poll.
+  bool spinning(Poll source, std::uint32_t value);
+  std::uint8_t status() const;
+  void handle(const InputEvent& e);
+  void retrace();
+  void speakerChanged();
+  void readKeyWord(Registers& r);
+
+  Host& host_;
+  EmuTime now_ = 0;
+  std::int64_t nextVsyncFrame_ = 0;  // the frame whose vsync comes next
+  std::uint64_t retraces_ = 0;
+  // Bus time accumulates without asking the host until this moment: a host call for every
+  // microsecond of port access would cost more than the access itself.
+  EmuTime hostDue_ = 0;
+  std::vector<InputEvent> events_;
+  std::vector<InputEvent> heldEvents_;  // arrived while interrupts were disabled
+  bool interruptsEnabled_ = true;
+
+  Poll pollSource_ = Poll::none;
+  std::uint32_t pollValue_ = 0;
+  int pollRepeats_ = 0;
+
+  // VGA
+  std::uint8_t mode_ = 0x03;
+  std::uint8_t scanLines_ = 2;
+  std::vector<std::uint8_t> vram_;
+  std::vector<std::uint8_t> shown_;
+  std::array<std::uint8_t, 768> dac_{};
+  bool dacChanged_ = true;
+  bool presentedOnce_ = false;
+  std::uint8_t dacWriteIndex_ = 0;
+  std::uint8_t dacComponent_ = 0;
+
+  // Timer
+  std::int64_t startTicks_ = 0;
+  std::uint16_t pitLatch_ = 0;
+  bool pitLowNext_ = true;
+  std::uint32_t pitDivisor_ = 0x10000;
+  std::uint8_t port61_ = 0;
+  std::uint32_t soundingDivisor_ = 0;
+
+  Keyboard keyboard_;
+  Heap heap_;
+  Files files_;
+  std::function<void(int)> exitHandler_;
+};
+
+}  // namespace hux

@@ -1,0 +1,50 @@
+# Sourced by ./play, ./test and ./bench: installs the Debian packages the build needs, once.
+# Usage: ensure_packages PACKAGE...   (each "package:why")
+
+ensure_packages() {
+  local missing=() why=() entry pkg
+  for entry in "$@"; do
+    pkg=${entry%%:*}
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+      why+=("  $pkg: ${entry#*:}")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "Installing what is missing through apt-get:"
+  printf '%s\n' "${why[@]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "error: these packages are missing and this is not root, and there is no sudo." >&2
+      echo "       Install them yourself: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs: the compiler's tools, SDL2 for the window and sound, libpng for the art
+# tools, GoogleTest and Google Benchmark for the test and benchmark programs built beside them.
+BUILD_PACKAGES=(
+  "cmake:configures the build"
+  "ninja-build:runs the build"
+  "g++:compiles the game"
+  "pkg-config:finds SDL2"
+  "libsdl2-dev:the game's window, keyboard and sound"
+  "libpng-dev:reads and writes PNG pictures in the art tools"
+  "libgtest-dev:the unit tests"
+  "libbenchmark-dev:the benchmarks"
+)
+# What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
+# PCX reader to check the pictures against.
+TEST_PACKAGES=(
+  "clang:builds the fuzz targets"
+  "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
+  "imagemagick:checks that common tools read the game's pictures"
+)

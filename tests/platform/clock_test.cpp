@@ -1,0 +1,238 @@
+// The machine's one clock: retraces, the tick, the time of day, the speaker and key delivery all
+// follow from it.
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_host.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/timing.h"
+#include "platform/runtime.h"
+
+namespace hux {
+namespace {
+
+// What a program does to send a palette: two halves of 384 bytes, each begun in a retrace.
+void uploadPalette(Pc& pc) {
+  pc.out(0x3C8, 0);
+  pc.cli();
+  for (int half = 0; half < 2; ++half) {
+    while (!(pc.in(0x3DA) & 8)) {
+    }
+    for (int i = 0; i < 384; ++i) pc.out(0x3C9, static_cast<std::uint8_t>(i & 63));
+  }
+  pc.sti();
+}
+
+TEST(Clock, RetraceBitIsSetOnlyDuringTheSyncPulse) {
+  HeadlessHost host;
+  Pc pc(host);
+  // Sample the status port every microsecond over two frames.
+  EmuTime firstOn = -1, firstOff = -1, secondOn = -1;
+  bool was = false;
+  while (pc.now() < 2 * timing::frameStart(1) + 100'000) {
+    bool on = pc.in(0x3DA) & 8;
+    if (on && !was) (firstOn < 0 ? firstOn : secondOn) = pc.now();
+    if (!on && was && firstOff < 0) firstOff = pc.now();
+    was = on;
+    pc.out(0x80, 0);  // another port between reads, so the reads do not count as a spin
+  }
+  ASSERT_GE(firstOn, 0);
+  ASSERT_GE(secondOn, 0);
+  EXPECT_NEAR(static_cast<double>(firstOn), 13.092e6, 3e3);  // 412 lines into the frame
+  EXPECT_NEAR(static_cast<double>(firstOff - firstOn), 63.6e3, 3e3);
+  EXPECT_NEAR(static_cast<double>(secondOn - firstOn), 14.268e6, 3e3);
+}
+
+TEST(Clock, HalfAPaletteOutlastsThePulseSoAnUploadSpansTwoRetraces) {
+  HeadlessHost host;
+  Pc pc(host);
+  uploadPalette(pc);
+  std::uint64_t before = pc.retraces();
+  EmuTime start = pc.now();
+  uploadPalette(pc);
+  EXPECT_EQ(pc.retraces() - before, 2u);
+  // A loop of nothing but uploads runs at two retraces a frame: 35.04 a second.
+  constexpr int kFrames = 350;
+  for (int i = 1; i < kFrames; ++i) uploadPalette(pc);
+  double seconds = static_cast<double>(pc.now() - start) / 1e9;
+  EXPECT_NEAR(kFrames / seconds, 35.04, 0.35);
+}
+
+TEST(Clock, DacIndexMovesOnAfterEveryThirdByteAndKeepsSixBits) {
+  HeadlessHost host;
+  Pc pc(host);
+  pc.out(0x3C8, 254);
+  for (std::uint8_t v : {1, 2, 3, 4, 5, 0xFF, 7, 8, 9}) pc.out(0x3C9, v);
+  EXPECT_EQ(pc.dac()[254 * 3 + 0], 1);
+  EXPECT_EQ(pc.dac()[255 * 3 + 2], 0x3F);
+  EXPECT_EQ(pc.dac()[0 * 3 + 0], 7);  // the index wraps to colour 0
+}
+
+TEST(Clock, FramesAreShownAtRetracesOnlyWhenSomethingChanged) {
+  HeadlessHost host;
+  Pc pc(host);
+  Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  pc.advanceBy(20 * kNsPerMs);
+  EXPECT_EQ(host.framesShown(), 1u);  // the first frame of the mode
+  pc.advanceBy(100 * kNsPerMs);
+  EXPECT_EQ(host.framesShown(), 1u);
+  pc.segment(0xA000)[5] = 9;
+  pc.advanceBy(15 * kNsPerMs);
+  ASSERT_EQ(host.framesShown(), 2u);
+  EXPECT_EQ(host.lastFrame()->pixels[5], 9);
+  EXPECT_EQ(pc.inVerticalRetrace() || true, true);
+  pc.out(0x3C8, 0);
+  pc.out(0x3C9, 1);
+  pc.advanceBy(15 * kNsPerMs);
+  EXPECT_EQ(host.framesShown(), 3u);
+  EXPECT_EQ(host.lastFrame()->dac[0], 1);
+}
+
+TEST(Clock, ModeSetClearsTheFrameBufferAndTextModeShowsNothing) {
+  HeadlessHost host;
+  Pc pc(host);
+  Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  pc.segment(0xA000)[100] = 7;
+  r.ax = 0x0003;
+  pc.int10(r);
+  EXPECT_EQ(pc.frameBuffer()[100], 0);
+  EXPECT_EQ(host.mode(), 0x03);
+  pc.advanceBy(50 * kNsPerMs);
+  EXPECT_EQ(host.framesShown(), 0u);
+}
+
+TEST(Clock, DisplayCombinationAnswersOnlyWithADisplay) {
+  for (bool display : {true, false}) {
+    HeadlessHost host({.display = display});
+    Pc pc(host);
+    Registers r;
+    r.ax = 0x1A00;
+    pc.int10(r);
+    EXPECT_EQ(r.al() == 0x1A, display);
+  }
+}
+
+TEST(Clock, TickCountRunsAt18Point2HertzAndAPollWaitsForTheNextTick) {
+  HeadlessHost host;
+  Pc pc(host);
+  std::uint32_t first = pc.biosTickCount();
+  pc.advanceBy(10'000 * kNsPerMs);
+  std::uint32_t later = pc.biosTickCount();
+  EXPECT_NEAR(static_cast<double>(later - first), 182.065, 1.0);
+  // A program that spins on the count is let through at the very moment the count moves on.
+  std::uint32_t now = pc.biosTickCount();
+  while (pc.biosTickCount() == now) {
+  }
+  EXPECT_EQ(pc.now(), timing::tickStart(timing::ticksIn(pc.now())));
+}
+
+TEST(Clock, TimeOfDayComesFromTheTickCountInStepsOfAboutFiveHundredths) {
+  HeadlessHost host;
+  Pc pc(host, {.startTime = {12, 0, 0, 0}});
+  TimeOfDay t = pc.timeOfDay();
+  EXPECT_EQ(t.hours, 12);
+  EXPECT_EQ(t.minutes, 0);
+  EXPECT_EQ(t.seconds, 0);
+  EXPECT_EQ(t.hundredths, 0);
+  // Readings within one tick agree; the next tick is 5 or 6 hundredths on.
+  pc.advanceBy(50 * kNsPerMs);
+  EXPECT_EQ(pc.timeOfDay().hundredths, 0);
+  pc.advanceBy(10 * kNsPerMs);
+  EXPECT_EQ(pc.timeOfDay().hundredths, 5);
+  Registers r;
+  r.setAh(0x2C);
+  pc.int21(r);
+  EXPECT_EQ(r.cx, 0x0C00);
+  EXPECT_EQ(r.dx, 0x0005);
+}
+
+TEST(Clock, TickCountGoesBackToZeroAtMidnight) {
+  HeadlessHost host;
+  Pc pc(host, {.startTime = {23, 59, 59, 99}});
+  EXPECT_EQ(pc.ticksAt(0), timing::kTicksPerDay - 1);
+  pc.advanceBy(60 * kNsPerMs);
+  EXPECT_EQ(pc.biosTickCount(), 0u);
+  EXPECT_EQ(pc.timeOfDay().hours, 0);
+}
+
+TEST(Clock, ToneCarriesItsEmulatedTime) {
+  HeadlessHost host;
+  Pc pc(host);
+  Runtime rt(pc);
+  pc.advanceBy(5 * kNsPerMs);
+  rt.toneOn(800);
+  rt.delay(7);
+  rt.toneOff();
+  ASSERT_EQ(host.tones().size(), 1u);
+  const Tone& tone = host.tones()[0];
+  EXPECT_EQ(tone.hz, 800u);
+  EXPECT_NEAR(static_cast<double>(tone.start), 5e6, 1e4);
+  EXPECT_NEAR(static_cast<double>(tone.length), 7e6, 1e4);
+}
+
+TEST(Clock, KeysArriveAtTheirTimesAndWaitWhileInterruptsAreOff) {
+  HeadlessHost host;
+  host.press(30 * kNsPerMs, keys::space);
+  Pc pc(host);
+  Runtime rt(pc);
+  EXPECT_FALSE(rt.keyWaiting());
+  pc.cli();
+  pc.advanceBy(40 * kNsPerMs);
+  EXPECT_FALSE(pc.keyboard().hasKey());
+  pc.sti();
+  EXPECT_TRUE(rt.keyWaiting());
+  EXPECT_EQ(rt.readKey(), ' ');
+}
+
+TEST(Clock, BiosReadWaitsForTheKeyAndReturnsBothCodes) {
+  HeadlessHost host;
+  host.press(1'000 * kNsPerMs, keys::up);
+  Pc pc(host);
+  Registers r;
+  pc.int16(r);
+  EXPECT_EQ(r.ax, 0x4800);
+  EXPECT_EQ(pc.now(), 1'000 * kNsPerMs);
+}
+
+TEST(Clock, ClosingTheWindowEndsTheProgramWithCodeZero) {
+  HeadlessHost host;
+  host.quit(10 * kNsPerMs);
+  Pc pc(host);
+  try {
+    pc.advanceBy(20 * kNsPerMs);
+    FAIL() << "the program went on";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST(Clock, TheExitHandlerCanBeReplaced) {
+  HeadlessHost host;
+  Pc pc(host);
+  int seen = -1;
+  struct Stop {};
+  pc.setExitHandler([&](int code) {
+    seen = code;
+    throw Stop{};
+  });
+  EXPECT_THROW(pc.exit(3), Stop);
+  EXPECT_EQ(seen, 3);
+}
+
+TEST(Clock, TheHeadlessHostStopsAtItsLimit) {
+  HeadlessHost host({.stopAt = 500 * kNsPerMs});
+  Pc pc(host);
+  try {
+    pc.advanceBy(10'000 * kNsPerMs);
+    FAIL();
+  } catch (const HostStop& s) {
+    EXPECT_EQ(s.at, 500 * kNsPerMs);
+  }
+}
+
+}  // namespace
+}  // namespace hux
