@@ -21,9 +21,13 @@ void Runtime::toneOn(std::uint16_t hz) {
   pc_.out(0x61, pc_.in(0x61) | 0x03);
 }
 
-void Runtime::toneOff() { pc_.out(0x61, pc_.in(0x61) & 0xFC); }
+void Runtime::toneOff() {
+  pc_.out(0x61, pc_.in(0x61) & 0xFC);
+}
 
-void Runtime::delay(std::uint16_t ms) { pc_.advanceBy(EmuTime{ms} * kNsPerMs); }
+void Runtime::delay(std::uint16_t ms) {
+  pc_.advanceBy(EmuTime{ms} * kNsPerMs);
+}
 
 bool Runtime::keyWaiting() {
   if (pendingScan_) return true;
@@ -101,13 +105,14 @@ bool Runtime::seek(FileHandle f, std::int32_t position) {
   return pc_.files().seek(f.dos, static_cast<std::uint32_t>(position));
 }
 
-void Runtime::close(FileHandle f) { pc_.files().close(f.dos); }
+void Runtime::close(FileHandle f) {
+  pc_.files().close(f.dos);
+}
 
 std::uint8_t* Runtime::reserve(std::uint16_t size) {
   if (std::uint8_t* block = pc_.heap().reserve(size)) return block;
   writeErrorLine("Runtime error 203: out of memory (" + std::to_string(size) +
-                 " bytes asked for, " + std::to_string(pc_.heap().largestFreeBlock()) +
-                 " free)");
+                 " bytes asked for, " + std::to_string(pc_.heap().largestFreeBlock()) + " free)");
   exit(kHeapOverflowCode);
 }
 

@@ -64,7 +64,9 @@ class Runtime {
   void close(FileHandle f);
 
   // Heap.
-  std::int32_t largestFreeBlock() { return static_cast<std::int32_t>(pc_.heap().largestFreeBlock()); }
+  std::int32_t largestFreeBlock() {
+    return static_cast<std::int32_t>(pc_.heap().largestFreeBlock());
+  }
   // A block of `size` bytes. With no room the program ends with the heap-overflow line and
   // kHeapOverflowCode.
   std::uint8_t* reserve(std::uint16_t size);

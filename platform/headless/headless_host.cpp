@@ -10,8 +10,9 @@ namespace hux {
 
 void HeadlessHost::schedule(InputEvent e) {
   // Stable by time among the events still to come.
-  auto pos = std::upper_bound(schedule_.begin() + static_cast<std::ptrdiff_t>(next_), schedule_.end(),
-                              e, [](const InputEvent& a, const InputEvent& b) { return a.at < b.at; });
+  auto pos =
+      std::upper_bound(schedule_.begin() + static_cast<std::ptrdiff_t>(next_), schedule_.end(), e,
+                       [](const InputEvent& a, const InputEvent& b) { return a.at < b.at; });
   schedule_.insert(pos, e);
 }
 
@@ -25,7 +26,8 @@ EmuTime HeadlessHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>&
   if (next_ < schedule_.size() && schedule_[next_].at <= until) {
     reached = std::max(from, schedule_[next_].at);
   }
-  if (options_.stopAt && reached > *options_.stopAt) throw HostStop{std::max(from, *options_.stopAt)};
+  if (options_.stopAt && reached > *options_.stopAt)
+    throw HostStop{std::max(from, *options_.stopAt)};
   while (next_ < schedule_.size() && schedule_[next_].at <= reached) {
     events.push_back(schedule_[next_++]);
   }
@@ -41,7 +43,9 @@ void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::ui
   if (presentHook_) presentHook_(*last_);
 }
 
-void HeadlessHost::videoMode(EmuTime, std::uint8_t mode) { mode_ = mode; }
+void HeadlessHost::videoMode(EmuTime, std::uint8_t mode) {
+  mode_ = mode;
+}
 
 void HeadlessHost::speaker(EmuTime at, std::uint32_t divisor) {
   if (!tones_.empty() && tones_.back().length < 0) tones_.back().length = at - tones_.back().start;

@@ -13,7 +13,8 @@ namespace {
 constexpr EmuTime kHostQuantumNs = kNsPerMs;
 
 std::int64_t hundredthsOf(const TimeOfDay& t) {
-  std::int64_t hs = ((std::int64_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+  std::int64_t hs =
+      ((std::int64_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
   return std::clamp<std::int64_t>(hs, 0, timing::kHundredthsPerDay - 1);
 }
 
@@ -28,8 +29,8 @@ Pc::Pc(Host& host, PcConfig config)
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
   // The first tick of the requested hundredth, so that DOS reads that very time back at once.
   std::int64_t hs = hundredthsOf(config.startTime);
-  startTicks_ = (hs * timing::kTicksPerDay + timing::kHundredthsPerDay - 1) /
-                timing::kHundredthsPerDay;
+  startTicks_ =
+      (hs * timing::kTicksPerDay + timing::kHundredthsPerDay - 1) / timing::kHundredthsPerDay;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +72,9 @@ void Pc::advanceTo(EmuTime t) {
   while (now_ < t) step(t);
 }
 
-void Pc::idle() { step(nextDeviceEvent()); }
+void Pc::idle() {
+  step(nextDeviceEvent());
+}
 
 void Pc::handle(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::quit) exit(0);
@@ -117,14 +120,16 @@ bool Pc::inVerticalRetrace() const {
   return now_ >= timing::vsyncStart(k) && now_ < timing::vsyncEnd(k);
 }
 
-std::uint8_t Pc::status() const { return inVerticalRetrace() ? 0x08 : 0x00; }
+std::uint8_t Pc::status() const {
+  return inVerticalRetrace() ? 0x08 : 0x00;
+}
 
 void Pc::retrace() {
   ++retraces_;
   if (mode_ != 0x13 || !host_.hasDisplay()) return;
   // The monitor shows the frame buffer through the DAC; tell the host only about a change.
-  bool changed = dacChanged_ || !presentedOnce_ ||
-                 std::memcmp(vram_.data(), shown_.data(), kFrameBytes) != 0;
+  bool changed =
+      dacChanged_ || !presentedOnce_ || std::memcmp(vram_.data(), shown_.data(), kFrameBytes) != 0;
   if (!changed) return;
   std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
   dacChanged_ = false;
@@ -132,7 +137,9 @@ void Pc::retrace() {
   host_.present(now_, shown_.data(), dac_.data());
 }
 
-std::uint8_t* Pc::segment(std::uint16_t seg) { return seg == kVgaSegment ? vram_.data() : nullptr; }
+std::uint8_t* Pc::segment(std::uint16_t seg) {
+  return seg == kVgaSegment ? vram_.data() : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Ports
@@ -231,8 +238,7 @@ std::uint32_t Pc::biosTickCount() {
 }
 
 TimeOfDay Pc::timeOfDay() const {
-  std::int64_t hs =
-      std::int64_t{ticksAt(now_)} * timing::kHundredthsPerDay / timing::kTicksPerDay;
+  std::int64_t hs = std::int64_t{ticksAt(now_)} * timing::kHundredthsPerDay / timing::kTicksPerDay;
   TimeOfDay t;
   t.hundredths = static_cast<std::uint8_t>(hs % 100);
   t.seconds = static_cast<std::uint8_t>(hs / 100 % 60);
@@ -290,6 +296,7 @@ void Pc::readKeyWord(Registers& r) {
   while (!keyboard_.hasKey()) idle();
   pollSource_ = Poll::none;
   r.ax = keyboard_.pop();
+  ++keyReads_;
 }
 
 void Pc::int16(Registers& r) {

@@ -117,6 +117,8 @@ class Pc {
   std::uint32_t ticksAt(EmuTime t) const;
   TimeOfDay timeOfDay() const;
   std::uint64_t retraces() const { return retraces_; }
+  // Keys taken out of the BIOS buffer so far.
+  std::uint64_t keyReads() const { return keyReads_; }
 
  private:
   enum class Poll : std::uint8_t { none, status, ticks, keyCheck };
@@ -135,6 +137,7 @@ class Pc {
   EmuTime now_ = 0;
   std::int64_t nextVsyncFrame_ = 0;  // the frame whose vsync comes next
   std::uint64_t retraces_ = 0;
+  std::uint64_t keyReads_ = 0;
   // Bus time accumulates without asking the host until this moment: a host call for every
   // microsecond of port access would cost more than the access itself.
   EmuTime hostDue_ = 0;

@@ -22,7 +22,9 @@ constexpr std::int64_t kVsyncFirstLine = 412;
 constexpr std::int64_t kVsyncLines = 2;
 
 // The start of frame k, and the index of the frame that time t falls in.
-constexpr EmuTime frameStart(std::int64_t k) { return k * kFrameNsNum / kFrameNsDen; }
+constexpr EmuTime frameStart(std::int64_t k) {
+  return k * kFrameNsNum / kFrameNsDen;
+}
 constexpr std::int64_t frameAt(EmuTime t) {
   std::int64_t k = t * kFrameNsDen / kFrameNsNum;
   while (frameStart(k + 1) <= t) ++k;

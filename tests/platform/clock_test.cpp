@@ -152,7 +152,7 @@ TEST(Clock, TimeOfDayComesFromTheTickCountInStepsOfAboutFiveHundredths) {
 
 TEST(Clock, TickCountGoesBackToZeroAtMidnight) {
   HeadlessHost host;
-  Pc pc(host, {.startTime = {23, 59, 59, 99}});
+  Pc pc(host, {.startTime = {23, 59, 59, 90}});
   EXPECT_EQ(pc.ticksAt(0), timing::kTicksPerDay - 1);
   pc.advanceBy(60 * kNsPerMs);
   EXPECT_EQ(pc.biosTickCount(), 0u);

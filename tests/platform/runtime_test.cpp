@@ -78,7 +78,7 @@ TEST(Runtime, RoundsHalfToEven) {
   struct Case {
     double x;
     std::int32_t r;
-  } cases[] = {{1.25, 1}, {1.5, 2}, {1.75, 2}, {2.5, 2}, {3.5, 4}, {7.5, 8},
+  } cases[] = {{1.25, 1}, {1.5, 2}, {1.75, 2}, {2.5, 2},   {3.5, 4},    {7.5, 8},
                {8.0, 8},  {0.5, 0}, {-0.5, 0}, {-1.5, -2}, {-1.25, -1}, {0.0, 0}};
   for (const Case& c : cases) EXPECT_EQ(Runtime::roundHalfEven(c.x), c.r) << c.x;
 }
