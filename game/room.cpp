@@ -1,0 +1,59 @@
+// The room loop, the screen edges that lead to the neighbouring rooms, and the random train.
+
+#include "game/game.h"
+
+namespace hux {
+
+void Game::playRoom() {
+  pictures_.drawPicture(room().background);
+  display_.targetToBlock(world.backgroundBlock);
+  do {
+    updateMotion();
+    checkCollisions();
+    drawFrame();
+    checkRoomEdges();
+    triggerTrain();
+    if (afterFrame) afterFrame();
+  } while (!world.roomDone);
+  world.roomDone = false;
+}
+
+void Game::checkRoomEdges() {
+  Actor& hero = world.hero;
+  // Both tests run in every frame, the left one after the right one.
+  if (hero.x >= 295) {
+    if (world.currentRoom == kRoomCount) {
+      hero.x = 294;
+    } else {
+      hero.x = 15;
+      world.roomDone = true;
+      ++world.currentRoom;
+      room().props[kBombSlot].active = false;
+    }
+  }
+  if (hero.x <= 10) {
+    if (world.currentRoom == 1) {
+      hero.x = 10;
+    } else {
+      hero.x = 294;
+      world.roomDone = true;
+      --world.currentRoom;
+      room().props[kBombSlot].active = false;
+    }
+  }
+}
+
+void Game::triggerTrain() {
+  // Seeded again in every frame, so the draw depends only on the time of day to the hundredth:
+  // every frame that sees the same reading draws the same number.
+  runtime_.seedFromTimeOfDay();
+  if (runtime_.random(1000) > 990) {
+    // A train already running is started again to no effect, and still sounds its tone.
+    room().props[kTrainSlot].active = true;
+    runtime_.toneOn(700);
+    runtime_.delay(10);
+    runtime_.toneOff();
+  }
+}
+
+}  // namespace hux
