@@ -1,0 +1,32 @@
+#pragma once
+// Sprite sources: the frames of one sprite set as text grids, one character a pixel.
+//
+//   # a comment
+//   key . 0            each key line names a character and the colour it stands for
+//   key K grey1
+//   frame 1 20x40      a grid follows, one row a line; a grid with fewer rows than the frame
+//   ..KK..             stands on the frame's bottom edge, a shorter row is filled out with
+//                      colour 0 on the right
+//   frame 2 20x40 top  the grid hangs from the frame's top edge instead
+//   frame 3 40x20 draw drawn by picture commands instead (see picture_script.h), one a line,
+//                      colour 0 (black) being transparent; "top draw" is the same
+//   frame 4 mirror 1   frame 1 flipped left to right
+//   frame 5 copy 2 s=r a copy of frame 2 with the colour of key s drawn in the colour of key r
+//
+// Frames must be given in order 1, 2, 3, ... so the file reads like the set.
+
+#include <string>
+#include <vector>
+
+#include "tools/artbuild/formats.h"
+
+namespace hux::art {
+
+struct SpriteSource {
+  std::vector<Image> frames;
+};
+
+// Parses the text of a sprite source. On failure the error is "line N: what is wrong".
+Result<SpriteSource> parseSpriteSource(const std::string& text);
+
+}  // namespace hux::art
