@@ -1,0 +1,78 @@
+#include "images/sprites.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace hux {
+
+namespace {
+
+std::uint16_t word(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace
+
+void Sprites::loadSpriteSet(SpriteSet& set, const PString& name) {
+  PString cut = name.left(Runtime::kMaxFileName);
+  std::optional<FileHandle> file = runtime_.open(cut);
+  if (!file) display_.fatalError(PString("File not found " + cut.str()));
+  std::uint8_t loaded = 0;
+  while (loaded < SpriteSet::maxFrames) {
+    std::uint8_t sizeField[2];
+    if (runtime_.read(*file, sizeField, 2) < 2) break;
+    std::uint16_t size = word(sizeField);
+    set.sizes[loaded] = size;
+    display_.reserveMemory(set.frames[loaded], size);
+    // Straight into the frame's own block: sets are loaded for every figure of every frame.
+    // On failure the frames read so far stay reserved and the file open: the program ends here.
+    if (runtime_.read(*file, set.frames[loaded], size) < size) {
+      display_.fatalError(PString("Reading error in " + cut.str()));
+    }
+    ++loaded;
+  }
+  set.count = loaded;
+  runtime_.close(*file);
+}
+
+void Sprites::freeSpriteSet(SpriteSet& set) {
+  for (std::size_t i = 0; i < set.count; ++i) runtime_.release(set.frames[i], set.sizes[i]);
+}
+
+void Sprites::drawSprite(const SpriteSet& set, int frameNumber, std::int16_t x, std::int16_t y) {
+  if (frameNumber < 1 || frameNumber > set.count) return;
+  const std::uint8_t* frame = set.frames[frameNumber - 1];
+  std::int64_t blockSize = set.sizes[frameNumber - 1];
+  if (blockSize < 4) return;
+  std::int64_t w = word(frame);
+  std::int64_t h = word(frame + 2);
+  if (w == 0 || h == 0 || 4 + w * h > blockSize) return;
+
+  std::int64_t targetW = display_.targetWidth;
+  std::int64_t targetH = display_.targetHeight;
+  if (x >= targetW || y >= targetH) return;
+  // Against the frame's whole width and height: wholly left of or above the target.
+  if (x + w <= 0 || y + h <= 0) return;
+  std::int64_t skipLeft = x < 0 ? -x : 0;
+  std::int64_t skipTop = y < 0 ? -y : 0;
+  std::int64_t skipRight = x + w > targetW ? x + w - targetW : 0;
+  std::int64_t skipBottom = y + h > targetH ? y + h - targetH : 0;
+  std::int64_t visibleW = w - skipLeft - skipRight;
+  std::int64_t visibleH = h - skipTop - skipBottom;
+
+  const std::uint8_t* pixels = frame + 4;
+  std::int64_t source = skipTop * w + skipLeft;
+  std::int64_t destination = std::max<std::int64_t>(y, 0) * targetW + std::max<std::int64_t>(x, 0);
+  for (std::int64_t row = 0; row < visibleH; ++row) {
+    const std::uint8_t* from = pixels + source;
+    std::uint8_t* to = display_.targetBuffer + destination;
+    for (std::int64_t column = 0; column < visibleW; ++column) {
+      if (from[column] != 0) to[column] = from[column];
+    }
+    source += w;
+    destination += targetW;
+  }
+}
+
+}  // namespace hux
