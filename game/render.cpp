@@ -45,7 +45,7 @@ void Game::drawFrame() {
 }
 
 std::int16_t Game::frameOf(const Prop& p) {
-  return static_cast<std::int16_t>(Runtime::roundHalfEven(p.frame.toDouble()));
+  return static_cast<std::int16_t>(p.frame.rounded());
 }
 
 }  // namespace hux

@@ -8,6 +8,7 @@ void Game::playRoom() {
   pictures_.drawPicture(room().background);
   display_.targetToBlock(world.backgroundBlock);
   do {
+    if (beforeFrame) beforeFrame();
     updateMotion();
     checkCollisions();
     drawFrame();

@@ -30,7 +30,8 @@ ensure_packages() {
 }
 
 # What every build needs: the compiler's tools, SDL2 for the window and sound, libpng for the art
-# tools, GoogleTest and Google Benchmark for the test and benchmark programs built beside them.
+# tools, GoogleTest, Google Benchmark and a JSON reader for the test and benchmark programs that
+# the build configures beside the game.
 BUILD_PACKAGES=(
   "cmake:configures the build"
   "ninja-build:runs the build"
@@ -40,6 +41,7 @@ BUILD_PACKAGES=(
   "libpng-dev:reads and writes PNG pictures in the art tools"
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
+  "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.

@@ -1,0 +1,145 @@
+// The pace of the game, on emulated time: it follows from the machine (two retraces a frame, the
+// timer tick for fades), not from any timer of the game's own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "display/display.h"
+#include "game/game.h"
+#include "images/picture.h"
+#include "images/sprites.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/timing.h"
+#include "platform/runtime.h"
+
+namespace hux {
+namespace {
+
+constexpr EmuTime kRetraceNs = timing::kFrameNsNum / timing::kFrameNsDen;
+
+// The whole program on the real data files, on the headless host.
+struct Rig {
+  HeadlessHost host;
+  Pc pc{host, {.currentDirectory = HUX_DATA_DIR}};
+  Runtime runtime{pc};
+  Display display{runtime};
+  Sprites sprites{runtime, display};
+  Pictures pictures{runtime, display};
+  Game game{runtime, display, sprites, pictures};
+
+  // Runs the program until `stop` says so after a frame, or until `until`.
+  template <class Stop>
+  void playUntil(EmuTime until, Stop stop) {
+    struct Done {};
+    game.afterFrame = [&] {
+      if (stop() || pc.now() >= until) throw Done{};
+    };
+    try {
+      game.run();
+    } catch (const Done&) {
+    }
+  }
+  // Past the three intro pictures.
+  void skipIntro() {
+    for (int i = 1; i <= 3; ++i) host.tap(i * 500 * kNsPerMs, keys::space);
+  }
+};
+
+TEST(Pacing, PlayRunsAt35FramesASecondTwoRetracesAFrame) {
+  Rig rig;
+  rig.skipIntro();
+  std::vector<EmuTime> ends;
+  std::vector<std::uint64_t> retraces;
+  rig.playUntil(20'000 * kNsPerMs, [&] {
+    ends.push_back(rig.pc.now());
+    retraces.push_back(rig.pc.retraces());
+    return ends.size() > 400;
+  });
+  ASSERT_GT(ends.size(), 400u);
+  // Leave out the first frames, which begin wherever the room's set-up left the beam.
+  double seconds = static_cast<double>(ends[400] - ends[50]) / 1e9;
+  EXPECT_NEAR(350 / seconds, 35.04, 35.04 * 0.01);
+  EXPECT_EQ(retraces[400] - retraces[50], 700u);
+}
+
+TEST(Pacing, AFadeTakes63Or64Ticks) {
+  Rig rig;
+  rig.display.enterGraphicsMode();
+  rig.display.masterPalette.fill(63);
+  for (int i = 0; i < 3; ++i) {
+    std::uint32_t before = rig.pc.ticksAt(rig.pc.now());
+    if (i % 2 == 0) {
+      rig.display.fadeOut();
+    } else {
+      rig.display.fadeIn();
+    }
+    std::uint32_t ticks = rig.pc.ticksAt(rig.pc.now()) - before;
+    EXPECT_GE(ticks, 63u);
+    EXPECT_LE(ticks, 64u);
+  }
+}
+
+TEST(Pacing, TonesLastTheirTimeOfAudio) {
+  Rig rig;
+  rig.game.setUpWorld();
+  rig.game.world.currentRoom = 1;
+  // The train's start.
+  rig.runtime.setRandomDraws({995});
+  rig.game.triggerTrain();
+  // The pickup, taken at its height.
+  rig.game.world.hero.y = 50;
+  rig.game.checkCollisions();
+  // The win: its tone comes before the fade and the picture.
+  rig.display.enterGraphicsMode();
+  rig.host.tap(rig.pc.now() + 6'000 * kNsPerMs, keys::space);
+  rig.host.tap(rig.pc.now() + 7'000 * kNsPerMs, keys::letter('y'));
+  EXPECT_TRUE(rig.game.showWin());
+
+  const std::vector<Tone>& tones = rig.host.tones();
+  ASSERT_EQ(tones.size(), 3u);
+  struct Expected {
+    std::uint32_t hz;
+    double ms;
+  } expected[] = {{700, 10}, {800, 7}, {900, 100}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(tones[i].hz, expected[i].hz);
+    EXPECT_NEAR(static_cast<double>(tones[i].length) / 1e6, expected[i].ms, 1.0) << tones[i].hz;
+  }
+}
+
+TEST(Pacing, AKeyMovesTheHeroOnScreenWithinThreeRetraces) {
+  // Key-downs at many phases of the frame: the worst one still shows within three retraces.
+  EmuTime worst = 0;
+  for (int phase = 0; phase < 29; ++phase) {
+    Rig rig;
+    rig.skipIntro();
+    const EmuTime keyAt = 2'500 * kNsPerMs + phase * kNsPerMs;
+    rig.host.press(keyAt, keys::left);
+    std::vector<EmuTime> presents;
+    rig.host.onPresent([&](const Frame& f) { presents.push_back(f.at); });
+    std::int16_t startX = 0;
+    EmuTime frameBegan = 0, movedFrameBegan = -1;
+    rig.game.beforeFrame = [&] {
+      frameBegan = rig.pc.now();
+      if (startX == 0) startX = rig.game.world.hero.x;
+    };
+    rig.playUntil(4'000 * kNsPerMs, [&] {
+      if (rig.game.world.hero.x != startX) movedFrameBegan = frameBegan;
+      return movedFrameBegan >= 0;
+    });
+    ASSERT_GE(movedFrameBegan, 0) << "phase " << phase;
+    // The frame that moved him is shown at the first retrace of its own palette upload.
+    auto shown = std::find_if(presents.begin(), presents.end(),
+                              [&](EmuTime t) { return t > movedFrameBegan; });
+    ASSERT_NE(shown, presents.end()) << "phase " << phase;
+    worst = std::max(worst, *shown - keyAt);
+  }
+  EXPECT_LE(worst, 3 * kRetraceNs);
+}
+
+}  // namespace
+}  // namespace hux

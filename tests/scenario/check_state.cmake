@@ -1,0 +1,117 @@
+# Plays a scenario through huxsim and checks the state it reports at the end.
+#   cmake -DHUXSIM=... -DDATA=dir -DSCRIPT=file -DSTATE=file -DCHECK=name [-DARGS=a;b;...]
+#         [-DHUXPLAN=...] -P check_state.cmake
+# With HUXPLAN set, huxplan first writes SCRIPT from DATA: a test of the planner itself.
+# CHECK names the expectations below; every failed one is reported, then the test fails.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(HUXPLAN)
+  execute_process(COMMAND ${HUXPLAN} --data ${DATA}
+    OUTPUT_FILE ${SCRIPT} ERROR_VARIABLE planned RESULT_VARIABLE code)
+  message("${planned}")
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "huxplan failed with ${code}")
+  endif()
+endif()
+
+file(REMOVE ${STATE})
+execute_process(COMMAND ${HUXSIM} --data ${DATA} --script ${SCRIPT} --state ${STATE} ${ARGS}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+if(err)
+  message("huxsim wrote to standard error:\n${err}")
+endif()
+if(NOT EXISTS ${STATE})
+  message(FATAL_ERROR "huxsim ended with ${code} and wrote no state:\n${out}")
+endif()
+file(READ ${STATE} state)
+
+set(failures "")
+macro(fail text)
+  list(APPEND failures "${text}")
+endmacro()
+
+# state_get(var path...): the value at path, or NOTFOUND.
+function(state_get var)
+  string(JSON v ERROR_VARIABLE e GET "${state}" ${ARGN})
+  if(e)
+    set(v NOTFOUND)
+  endif()
+  set(${var} "${v}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal path expected)
+  string(REPLACE "." ";" keys "${path}")
+  state_get(v ${keys})
+  if(NOT "${v}" STREQUAL "${expected}")
+    set(failures "${failures};${path} is '${v}', not '${expected}'" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# tone_start(var hz min_ms max_ms): startMs of the first tone of hz lasting min_ms..max_ms.
+function(tone_start var hz min_ms max_ms)
+  set(found NOTFOUND)
+  string(JSON n LENGTH "${state}" tones)
+  if(n GREATER 0)
+    math(EXPR last "${n} - 1")
+    foreach(i RANGE ${last})
+      string(JSON t_hz GET "${state}" tones ${i} hz)
+      string(JSON t_ms GET "${state}" tones ${i} ms)
+      if(t_hz EQUAL hz AND NOT t_ms LESS min_ms AND t_ms LESS max_ms)
+        string(JSON found GET "${state}" tones ${i} startMs)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+function(last_text_line var)
+  string(JSON n LENGTH "${state}" textLines)
+  set(line "")
+  if(n GREATER 0)
+    math(EXPR last "${n} - 1")
+    string(JSON line GET "${state}" textLines ${last})
+  endif()
+  set(${var} "${line}" PARENT_SCOPE)
+endfunction()
+
+state_get(time_ms timeMs)
+state_get(frames frames)
+
+if(CHECK STREQUAL "win")
+  # The whole game won: the win tone, the win picture and the question answered "y".
+  if(NOT code EQUAL 0)
+    fail("huxsim ended with ${code}")
+  endif()
+  expect_equal(exitCode 0)
+  expect_equal(gameWon ON)
+  expect_equal(currentRoom 15)
+  tone_start(win_ms 900 100 101)
+  if(NOT win_ms)
+    fail("no 900 Hz tone of 100 ms")
+  endif()
+  last_text_line(line)
+  if(NOT line STREQUAL "Thank You! It was Huxlerama!")
+    fail("the last text line is '${line}'")
+  endif()
+  if(win_ms)
+    string(REGEX REPLACE "\\..*" "" win_ms "${win_ms}")
+    string(REGEX REPLACE "\\..*" "" end_ms "${time_ms}")
+    math(EXPR win_s "${win_ms} / 1000")
+    math(EXPR win_cs "(${win_ms} % 1000) / 10" OUTPUT_FORMAT DECIMAL)
+    if(win_cs LESS 10)
+      set(win_cs "0${win_cs}")
+    endif()
+    message("won at ${win_s}.${win_cs} s of emulated time (${win_ms} ms), after ${frames} frames; "
+            "the program ended at ${end_ms} ms")
+  endif()
+else()
+  message(FATAL_ERROR "unknown CHECK '${CHECK}'")
+endif()
+
+list(FILTER failures EXCLUDE REGEX "^$")
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "scenario failed:\n  ${text}")
+endif()

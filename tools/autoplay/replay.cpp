@@ -1,0 +1,84 @@
+#include "tools/autoplay/replay.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "display/display.h"
+#include "game/game.h"
+#include "images/picture.h"
+#include "images/sprites.h"
+#include "platform/runtime.h"
+#include "tools/huxsim/script.h"
+
+namespace hux::autoplay {
+
+namespace {
+
+constexpr const char* kFarewell = "Thank You! It was Huxlerama!";
+
+struct Machine {
+  Machine(const std::string& data, TimeOfDay clock, std::int64_t untilMs)
+      : host({.display = true, .audio = true, .stopAt = untilMs * kNsPerMs}),
+        pc(host, {.currentDirectory = data, .startTime = clock}),
+        runtime(pc),
+        display(runtime),
+        sprites(runtime, display),
+        pictures(runtime, display),
+        game(runtime, display, sprites, pictures) {
+    runtime.setRandomDraws({0});
+  }
+  HeadlessHost host;
+  Pc pc;
+  Runtime runtime;
+  Display display;
+  Sprites sprites;
+  Pictures pictures;
+  Game game;
+};
+
+}  // namespace
+
+ReplayOutcome replay(const std::string& script, const std::string& data, TimeOfDay clock,
+                     std::int64_t untilMs) {
+  std::vector<InputEvent> events;
+  try {
+    events = sim::parseScript(script);
+  } catch (const sim::ScriptError& e) {
+    throw std::runtime_error("script line " + std::to_string(e.line) + ": " + e.message);
+  }
+  auto m = std::make_unique<Machine>(data, clock, untilMs);
+  for (const InputEvent& e : events) m->host.schedule(e);
+  ReplayOutcome o;
+  m->game.afterFrame = [&] { ++o.frames; };
+  try {
+    m->game.run();
+  } catch (const ProgramExit& e) {
+    o.exitCode = e.code;
+    o.endMs = static_cast<double>(m->pc.now()) / kNsPerMs;
+  } catch (const HostStop& s) {
+    o.endMs = static_cast<double>(s.at) / kNsPerMs;
+  }
+  o.gameWon = m->game.world.gameWon;
+  o.lines = m->host.lines();
+  o.tones = m->host.tones();
+  return o;
+}
+
+std::string winProblems(const ReplayOutcome& o) {
+  std::string problems;
+  auto add = [&](const std::string& p) { problems += (problems.empty() ? "" : "; ") + p; };
+  if (!o.gameWon) add("the game was not won");
+  bool winTone = false;
+  for (const Tone& t : o.tones) {
+    // The speaker's port writes take bus time of their own: a little over 100 ms is still it.
+    if (t.hz == 900 && t.length >= 100 * kNsPerMs && t.length < 101 * kNsPerMs) winTone = true;
+  }
+  if (!winTone) add("no 900 Hz tone of 100 ms");
+  if (o.lines.empty() || o.lines.back().text != kFarewell) add("the farewell is not the last line");
+  if (o.exitCode != 0) {
+    add(o.exitCode ? "exit code " + std::to_string(*o.exitCode) : "the program did not end");
+  }
+  return problems;
+}
+
+}  // namespace hux::autoplay

@@ -1,0 +1,50 @@
+#pragma once
+// A second game on a PC of its own, for trying keys out on a copy of the world: it runs the
+// rules half of a frame (motion, collisions, the room edges) and nothing else. Nothing is drawn
+// and the train is never triggered, which is what a run with every random draw 0 does.
+
+#include <cstdint>
+
+#include "display/display.h"
+#include "game/game.h"
+#include "images/picture.h"
+#include "images/sprites.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/pc.h"
+#include "platform/runtime.h"
+
+namespace hux::autoplay {
+
+// What the hero can be given in one frame. `none` is a frame without a key.
+enum class Action : std::uint8_t { none, right, left, insert, up, down };
+
+// The physical key of an action; 0 for none.
+PcKey keyOf(Action a);
+// The key's name in a huxsim script ("right", ...); empty for none.
+const char* scriptName(Action a);
+
+class Sim {
+ public:
+  Sim();
+  Sim(const Sim&) = delete;
+  Sim& operator=(const Sim&) = delete;
+
+  World& world() { return game_.world; }
+  Game& game() { return game_; }
+
+  // One frame of rules on world(): `a`'s key waits in the BIOS buffer when the frame begins,
+  // then updateMotion, checkCollisions and checkRoomEdges run. roomDone is cleared first, as the
+  // room loop leaves it when the next frame starts.
+  void step(Action a);
+
+ private:
+  HeadlessHost host_{HeadlessHost::Options{.display = false, .audio = false}};
+  Pc pc_{host_};
+  Runtime runtime_{pc_};
+  Display display_{runtime_};
+  Sprites sprites_{runtime_, display_};
+  Pictures pictures_{runtime_, display_};
+  Game game_{runtime_, display_, sprites_, pictures_};
+};
+
+}  // namespace hux::autoplay

@@ -1,0 +1,13 @@
+#pragma once
+// The world's records as JSON objects, with the world model's own field names.
+
+#include "game/world.h"
+#include "tools/huxsim/json.h"
+
+namespace hux::sim {
+
+void writeActor(Json& j, const Actor& a);
+void writeProp(Json& j, const Prop& p);
+void writeRoom(Json& j, const Room& r);
+
+}  // namespace hux::sim
