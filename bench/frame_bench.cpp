@@ -24,7 +24,7 @@ namespace {
 // The game on the headless host, in the last room (three creatures, the pickup) with the train
 // running and five lives.
 struct Rig {
-  HeadlessHost host;
+  HeadlessHost host{{.captureFrames = false}};
   Pc pc{host, {.currentDirectory = HUX_DATA_DIR}};
   Runtime runtime{pc};
   Display display{runtime};
@@ -68,12 +68,17 @@ struct Rig {
   }
 };
 
+// The same opens, reads and closes straight on the operating system: a sprite set is read as
+// the game reads it, a size and then its frame, record after record.
 void floorOf(const std::vector<std::string>& paths, std::vector<std::uint8_t>& buf,
              std::vector<std::uint8_t>& a, std::vector<std::uint8_t>& b) {
   for (const std::string& p : paths) {
     int fd = ::open(p.c_str(), O_RDONLY);
     if (fd < 0) continue;
-    while (::read(fd, buf.data(), buf.size()) > 0) {
+    for (;;) {
+      std::uint8_t size[2];
+      if (::read(fd, size, 2) < 2) break;
+      if (::read(fd, buf.data(), size[0] | (size[1] << 8)) <= 0) break;
     }
     ::close(fd);
   }

@@ -35,11 +35,12 @@ EmuTime HeadlessHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>&
 }
 
 void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac) {
+  ++framesShown_;
+  if (!options_.captureFrames) return;
   if (!last_) last_.emplace();
   last_->at = at;
   std::memcpy(last_->pixels.data(), pixels, last_->pixels.size());
   std::memcpy(last_->dac.data(), dac, last_->dac.size());
-  ++framesShown_;
   if (presentHook_) presentHook_(*last_);
 }
 

@@ -40,6 +40,9 @@ class HeadlessHost : public Host {
     std::optional<EmuTime> stopAt;
     // Echo text lines to standard output and standard error as they come.
     bool echoText = false;
+    // Keep a copy of the last frame shown (lastFrame, onPresent). A benchmark of play turns
+    // it off: the copy is the test's, not the game's.
+    bool captureFrames = true;
   };
 
   HeadlessHost() : HeadlessHost(Options{}) {}

@@ -47,7 +47,6 @@ void Pc::step(EmuTime t) {
   if (next > now_) {
     events_.clear();
     EmuTime reached = std::clamp(host_.idle(now_, next, events_), now_, next);
-    hostDue_ = reached + kHostQuantumNs;
     for (const InputEvent& e : events_) {
       now_ = std::clamp(e.at, now_, reached);
       keyboard_.repeatUntil(now_);
@@ -61,11 +60,12 @@ void Pc::step(EmuTime t) {
     nextVsyncFrame_ = timing::frameAt(now_) + 1;
     if (timing::vsyncStart(nextVsyncFrame_ - 1) > now_) --nextVsyncFrame_;
   }
+  hostDue_ = std::min(now_ + kHostQuantumNs, nextDeviceEvent());
 }
 
 void Pc::advanceTo(EmuTime t) {
   // Bus time between two device events needs no host: it only moves the clock.
-  if (t < hostDue_ && t < nextDeviceEvent()) {
+  if (t < hostDue_) {
     if (t > now_) now_ = t;
     return;
   }
@@ -99,6 +99,7 @@ void Pc::sti() {
     e.at = now_;
     handle(e);
   }
+  hostDue_ = std::min(hostDue_, nextDeviceEvent());
 }
 
 bool Pc::spinning(Poll source, std::uint32_t value) {
@@ -179,9 +180,14 @@ void Pc::out(std::uint16_t port, std::uint8_t value) {
       dacWriteIndex_ = value;
       dacComponent_ = 0;
       break;
-    case 0x3C9:
-      dac_[dacWriteIndex_ * 3 + dacComponent_] = value & 0x3F;
-      dacChanged_ = true;
+    case 0x3C9: {
+      // Every frame sends the same palette again; only a different colour is a change to show.
+      std::uint8_t& entry = dac_[dacWriteIndex_ * 3 + dacComponent_];
+      if (entry != (value & 0x3F)) {
+        entry = value & 0x3F;
+        dacChanged_ = true;
+      }
+    }
       if (++dacComponent_ == 3) {
         dacComponent_ = 0;
         ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does

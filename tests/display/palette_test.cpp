@@ -129,7 +129,9 @@ TEST(Fades, StepThroughEveryLevelInTurn) {
   EXPECT_EQ(dacOf(m.pc), filled(63));
   m.pc.advanceBy(100 * kNsPerMs);
 
-  std::vector<int> expected = {0};  // the black of the mode set
+  // The black of the mode set is already on the monitor when the hook starts watching, and a
+  // retrace that would show the same colours again shows nothing new.
+  std::vector<int> expected;
   for (int v = 63; v >= 0; --v) expected.push_back(v);
   for (int v = 1; v <= 63; ++v) expected.push_back(v);
   EXPECT_EQ(uniformSteps(shown), expected);
