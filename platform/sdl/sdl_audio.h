@@ -1,0 +1,40 @@
+#pragma once
+// The sound card: the speaker's square wave played through an SDL audio device, in step with the
+// emulated clock as the real clock shows it. Internal to the SDL host.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/sdl/real_clock.h"
+#include "platform/sdl/speaker_synth.h"
+
+namespace hux {
+
+class SdlAudio {
+ public:
+  // Opens the default device (SDL audio must be initialised) and starts it; nullptr when there
+  // is none. `clock` is the emulated clock's tie to the performance counter.
+  static std::unique_ptr<SdlAudio> open(const RealClock& clock);
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // The emulated clock was tied anew.
+  void setClock(const RealClock& clock);
+  void speaker(EmuTime at, std::uint32_t divisor) { synth_->change(at, divisor); }
+
+ private:
+  SdlAudio() = default;
+  static void callback(void* self, Uint8* stream, int bytes);
+
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<SpeakerSynth> synth_;
+  std::mutex clockMutex_;
+  std::optional<RealClock> clock_;
+};
+
+}  // namespace hux

@@ -1,0 +1,78 @@
+#pragma once
+// Sharp pixels at any window size: the 320 x 200 picture is enlarged by nearest neighbour to a
+// whole multiple of itself and then brought smoothly (linear filtering) to the size it is shown
+// at. Only the output pixels that straddle two picture pixels are blends, so the picture stays
+// crisp without the uneven columns of a plain nearest-neighbour stretch. Written for the CPU,
+// for desktops whose only renderer is a software one: each picture row is widened once, and each
+// output row is then a copy of a widened row or a blend of two.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hux {
+
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+
+// The largest 4:3 rectangle centred in a window of `width` x `height` pixels: the 320 x 200
+// picture with each pixel 1.2 times as tall as wide, the rest of the window left to black bars.
+PictureRect pictureRect(int width, int height);
+
+// Where output pixel i of an axis takes its colour: picture pixel `from`, blended with picture
+// pixel `from + 1` by `weight` / 256 (0 for a pure pixel).
+struct ScaleTap {
+  std::uint16_t from = 0;
+  std::uint16_t weight = 0;
+};
+
+// The taps of an axis of `source` picture pixels shown as `out` output pixels (both at least 1):
+// nearest neighbour to the smallest whole multiple at least as large as `out`, then linear.
+std::vector<ScaleTap> sharpTaps(int source, int out);
+
+// Mixes two colours of four 8-bit channels: `b` by `weight` / 256, `a` by the rest.
+inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  std::uint32_t keep = 256 - weight;
+  std::uint32_t rb = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag =
+      (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+class SharpScaler {
+ public:
+  static constexpr int kWidth = 320;
+  static constexpr int kHeight = 200;
+
+  // Prepares output of `width` x `height` pixels (both at least 1).
+  void resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // A run of output rows: `first`, and how many.
+  struct Rows {
+    int first = 0, count = 0;
+  };
+
+  // Draws the picture (320 x 200 colour numbers, row after row) in the colours of `colours` (256
+  // 32-bit pixels of the output's format) into `out`, whose rows are `pitch` bytes apart. Unless
+  // `full`, `out` is taken to hold the previous call's result: then only the output rows that
+  // depend on picture rows that changed are written. written() lists them.
+  void scale(const std::uint8_t* pixels, const std::uint32_t* colours, std::uint8_t* out,
+             std::ptrdiff_t pitch, bool full = true);
+  const std::vector<Rows>& written() const { return written_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<ScaleTap> columns_, rows_;
+  std::vector<std::uint32_t> wide_;  // every picture row, widened to the output width
+  // What the last call drew, to find the rows that changed.
+  bool drawn_ = false;
+  std::vector<std::uint8_t> lastPixels_;
+  std::vector<std::uint32_t> lastColours_;
+  std::vector<Rows> written_;
+};
+
+}  // namespace hux

@@ -1,0 +1,245 @@
+// The SDL host on SDL's offscreen video and dummy audio drivers: the program's pictures reach the
+// window, the desktop's keys reach the BIOS buffer, a closed window or Ctrl+C ends the program,
+// and the real clock paces the emulated one.
+
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "platform/pc/pc.h"
+
+namespace hux {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class SdlHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+};
+
+void pushKey(SDL_Scancode code, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.scancode = code;
+  e.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+std::uint16_t readKey(Pc& pc) {
+  Registers r;
+  pc.int16(r);  // AH 0: waits for a key
+  return r.ax;
+}
+
+void setColour(Pc& pc, std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  pc.out(0x3C8, index);
+  pc.out(0x3C9, r);
+  pc.out(0x3C9, g);
+  pc.out(0x3C9, b);
+}
+
+TEST_F(SdlHostTest, TheProgramsPictureReachesTheWindowSharpAndLetterboxed) {
+  for (SdlHost::Presenter presenter :
+       {SdlHost::Presenter::windowSurface, SdlHost::Presenter::renderer}) {
+    // The offscreen driver's renderer is SDL's own software one, which reads back what it showed.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SdlHost host({.width = 1000, .height = 720, .presenter = presenter, .audio = false});
+    ASSERT_TRUE(host.hasDisplay());
+    SCOPED_TRACE(host.presenterName());
+    EXPECT_EQ(host.videoDriver(), "offscreen");
+    if (presenter == SdlHost::Presenter::renderer) {
+      EXPECT_EQ(host.presenterName(), "renderer software");
+    }
+
+    Pc pc(host);
+    Registers r;
+    r.ax = 0x0013;
+    pc.int10(r);
+    setColour(pc, 7, 63, 32, 1);  // shown as ff 82 04
+    setColour(pc, 9, 0, 16, 63);  // shown as 00 41 ff
+    std::uint8_t* vram = pc.segment(Pc::kVgaSegment);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) vram[y * 320 + x] = x < 160 ? 7 : 9;
+    }
+    pc.advanceBy(30 * kNsPerMs);  // a retrace shows it
+
+    // 1000 x 720 holds a 960 x 720 picture between bars 20 pixels wide; every picture pixel is
+    // exactly 3 wide there, so the middle edge falls between two output columns.
+    EXPECT_EQ(host.windowPixel(20 + 240, 360), 0xFF8204u);
+    EXPECT_EQ(host.windowPixel(20 + 479, 100), 0xFF8204u);
+    EXPECT_EQ(host.windowPixel(20 + 480, 100), 0x0041FFu);
+    EXPECT_EQ(host.windowPixel(20 + 959, 719), 0x0041FFu);
+    EXPECT_EQ(host.windowPixel(5, 360), 0u);
+    EXPECT_EQ(host.windowPixel(995, 10), 0u);
+
+    // A taller window puts the bars above and below.
+    host.resizeWindow(960, 800);
+    pc.advanceBy(30 * kNsPerMs);
+    EXPECT_EQ(host.windowSize(), std::make_pair(960, 800));
+    EXPECT_EQ(host.windowPixel(100, 20), 0u);
+    EXPECT_EQ(host.windowPixel(100, 400), 0xFF8204u);
+    EXPECT_EQ(host.windowPixel(900, 400), 0x0041FFu);
+
+    r.ax = 0x0003;  // text mode: the window goes dark
+    pc.int10(r);
+    EXPECT_EQ(host.windowPixel(100, 400), 0u);
+  }
+}
+
+TEST_F(SdlHostTest, DesktopKeysReachTheBiosBufferWithoutTheDesktopsRepeat) {
+  SdlHost host({.presenter = SdlHost::Presenter::windowSurface});
+  ASSERT_TRUE(host.hasDisplay());
+  EXPECT_TRUE(host.hasAudio());  // the dummy driver plays to nowhere
+  Pc pc(host);
+  struct Case {
+    SDL_Scancode modifier;
+    SDL_Scancode key;
+    std::uint16_t word;
+  };
+  for (const Case& c : {
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_D, 0x2064},
+           Case{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_D, 0x2044},
+           Case{SDL_SCANCODE_LALT, SDL_SCANCODE_D, 0x2000},
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UP, 0x4800},
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_SPACE, 0x3920},
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_ESCAPE, 0x011B},
+       }) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.key));
+    if (c.modifier != SDL_SCANCODE_UNKNOWN) pushKey(c.modifier, true);
+    pushKey(c.key, true);
+    pushKey(c.key, true, /*repeat=*/true);
+    pushKey(c.key, true, /*repeat=*/true);
+    pushKey(c.key, false);
+    if (c.modifier != SDL_SCANCODE_UNKNOWN) pushKey(c.modifier, false);
+    EXPECT_EQ(readKey(pc), c.word);
+    pc.advanceBy(50 * kNsPerMs);
+    EXPECT_EQ(pc.keyboard().bufferedKeys(), 0u);
+  }
+
+  // Alt+Enter is the window's (full screen and back); the program sees neither Enter.
+  pushKey(SDL_SCANCODE_LALT, true);
+  pushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+  pushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+  pushKey(SDL_SCANCODE_LALT, false);
+  pushKey(SDL_SCANCODE_N, true);
+  pushKey(SDL_SCANCODE_N, false);
+  EXPECT_EQ(readKey(pc), 0x316E);
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowOrAnInterruptEndsTheProgramAtOnce) {
+  // SDL leaves alone a signal that someone already ignores, as a shell does for a background job.
+  std::signal(SIGINT, SIG_DFL);
+  for (bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGINT" : "window closed");
+    SdlHost host({.presenter = SdlHost::Presenter::windowSurface, .audio = false});
+    Pc pc(host);
+    if (signal) {
+      std::raise(SIGINT);  // SDL turns it into a quit event
+    } else {
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    }
+    auto start = Clock::now();
+    try {
+      for (int i = 0; i < 100; ++i) pc.idle();
+      ADD_FAILURE() << "the program went on";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(500));
+  }
+}
+
+TEST_F(SdlHostTest, IdleSleepsUntilTheMomentAndReturnsEarlyForInput) {
+  SdlHost host({.presenter = SdlHost::Presenter::windowSurface, .audio = false});
+  std::vector<InputEvent> events;
+  // Tie the clocks afresh: the construction may have taken a while.
+  std::this_thread::sleep_for(milliseconds(SdlHost::kMaxLagNs / kNsPerMs + 50));
+  auto start = Clock::now();
+  EXPECT_EQ(host.idle(0, 30 * kNsPerMs, events), 30 * kNsPerMs);
+  EXPECT_GE(Clock::now() - start, milliseconds(29));
+  EXPECT_TRUE(events.empty());
+
+  // A little behind: made up at once, no sleep.
+  std::this_thread::sleep_for(milliseconds(50));
+  start = Clock::now();
+  EXPECT_EQ(host.idle(30 * kNsPerMs, 50 * kNsPerMs, events), 50 * kNsPerMs);
+  EXPECT_LT(Clock::now() - start, milliseconds(15));
+
+  // A key during a long wait: back at once, the key stamped inside the span waited.
+  std::thread typist([] {
+    std::this_thread::sleep_for(milliseconds(20));
+    pushKey(SDL_SCANCODE_Y, true);
+  });
+  const EmuTime from = 50 * kNsPerMs, until = from + 5'000 * kNsPerMs;
+  start = Clock::now();
+  EmuTime reached = host.idle(from, until, events);
+  typist.join();
+  EXPECT_LT(Clock::now() - start, milliseconds(1'000));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::keyDown);
+  EXPECT_GE(events[0].at, from);
+  EXPECT_LE(events[0].at, reached);
+  EXPECT_LT(reached, until);
+}
+
+TEST_F(SdlHostTest, NoSoundCardMeansSilencePlainAndSimple) {
+  // A driver SDL does not have, and ALSA, which on a machine without a card complains at length
+  // on standard error unless it is kept quiet.
+  for (const char* driver : {"no-such-driver", "alsa"}) {
+    SCOPED_TRACE(driver);
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    {
+      SdlHost host({.presenter = SdlHost::Presenter::windowSurface});
+      if (std::string_view(driver) == "no-such-driver") {
+        EXPECT_FALSE(host.hasAudio());
+      }
+      host.speaker(0, 1193);
+      std::vector<InputEvent> events;
+      host.idle(0, 10 * kNsPerMs, events);
+      host.speaker(10 * kNsPerMs, 0);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+// SDL's stand-in drivers are no display unless asked for. Run in a fresh process: SDL must meet
+// the environment before its first start.
+TEST(SdlHostNoDisplay, TheOffscreenFallbackIsNoDisplay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlHost host({.audio = false});
+        // A machine may still have a real screen without a desktop (a console's DRM); what
+        // must never count is a stand-in.
+        std::string driver = host.videoDriver();
+        bool standIn = driver == "offscreen" || driver == "dummy";
+        std::exit(host.hasDisplay() && (standIn || driver.empty()) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace hux

@@ -1,0 +1,171 @@
+// The CPU scaler against a plain reading of what it promises: nearest neighbour to a whole
+// multiple, then linear filtering to the output size, with black bars around a 4:3 picture.
+
+#include "platform/sdl/sharp_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace hux {
+namespace {
+
+TEST(PictureRect, IsTheLargestCentred4By3Rectangle) {
+  struct Case {
+    int w, h;
+    PictureRect want;
+  };
+  for (const Case& c : {
+           Case{960, 720, {0, 0, 960, 720}},
+           Case{1000, 720, {20, 0, 960, 720}},
+           Case{960, 800, {0, 40, 960, 720}},
+           Case{1920, 1080, {240, 0, 1440, 1080}},
+           Case{641, 480, {0, 0, 640, 480}},
+           Case{1, 1, {0, 0, 1, 1}},
+       }) {
+    EXPECT_EQ(pictureRect(c.w, c.h), c.want) << c.w << " x " << c.h;
+  }
+}
+
+TEST(SharpTaps, KeepEveryPixelWholeAndBlendOnlyNeighbours) {
+  for (auto [source, out] :
+       {std::pair{320, 960}, std::pair{200, 720}, std::pair{320, 1440}, std::pair{200, 1080},
+        std::pair{320, 320}, std::pair{200, 150}, std::pair{320, 1}}) {
+    SCOPED_TRACE(std::to_string(source) + " -> " + std::to_string(out));
+    std::vector<ScaleTap> taps = sharpTaps(source, out);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(out));
+    std::vector<int> pure(static_cast<std::size_t>(source), 0);
+    int previous = 0;
+    for (const ScaleTap& t : taps) {
+      ASSERT_LT(t.from, source);
+      ASSERT_LT(t.weight, 256);
+      if (t.weight > 0) {
+        ASSERT_LT(t.from + 1, source);
+      }
+      EXPECT_GE(t.from, previous);
+      previous = t.from;
+      if (t.weight == 0) ++pure[t.from];
+    }
+    // A pixel shown n.6 times as large covers at least n - 1 whole output pixels: at most one
+    // blended pixel at each of its edges.
+    if (out >= 2 * source) {
+      for (int n : pure) EXPECT_GE(n, out / source - 1);
+    }
+    if (out % source == 0 && out >= source) {
+      for (int o = 0; o < out; ++o) {
+        EXPECT_EQ(taps[static_cast<std::size_t>(o)].from, o / (out / source));
+        EXPECT_EQ(taps[static_cast<std::size_t>(o)].weight, 0);
+      }
+    }
+  }
+}
+
+TEST(Blend, MixesEachChannelByItsWeight) {
+  EXPECT_EQ(blend(0x11223344u, 0xFFFFFFFFu, 0), 0x11223344u);
+  EXPECT_EQ(blend(0x00000000u, 0xFFFFFFFFu, 256), 0xFFFFFFFFu);
+  EXPECT_EQ(blend(0xFF000000u, 0x00FF00FFu, 128), 0x7F7F007Fu);
+}
+
+// The enlargement and the linear filter, computed the slow way in floating point.
+std::uint32_t reference(const std::vector<std::uint8_t>& pic, const std::uint32_t* colours,
+                        int outW, int outH, int x, int y) {
+  auto axis = [](int source, int out, int o, int& a, int& b, double& f) {
+    int multiple = (out + source - 1) / source;
+    int big = source * multiple;
+    double u = std::clamp((o + 0.5) * big / out - 0.5, 0.0, big - 1.0);
+    int j = static_cast<int>(std::floor(u));
+    int k = std::min(j + 1, big - 1);
+    a = j / multiple;
+    b = k / multiple;
+    f = u - j;
+  };
+  int x0, x1, y0, y1;
+  double fx, fy;
+  axis(320, outW, x, x0, x1, fx);
+  axis(200, outH, y, y0, y1, fy);
+  std::uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    auto ch = [&](int px, int py) { return (colours[pic[py * 320 + px]] >> shift) & 0xFF; };
+    double top = ch(x0, y0) * (1 - fx) + ch(x1, y0) * fx;
+    double bottom = ch(x0, y1) * (1 - fx) + ch(x1, y1) * fx;
+    result |= static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+  }
+  return result;
+}
+
+TEST(SharpScaler, MatchesTheSlowReadingWithinRoundingAndKeepsToItsRows) {
+  std::mt19937 rng(7);
+  std::vector<std::uint8_t> pic(320 * 200);
+  for (auto& p : pic) p = static_cast<std::uint8_t>(rng());
+  std::uint32_t colours[256];
+  for (auto& c : colours) c = rng();
+
+  for (auto [w, h] : {std::pair{960, 720}, std::pair{1000, 750}, std::pair{333, 250}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const int pitchPixels = w + 7;  // rows farther apart than their width
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitchPixels) * h, 0xDEADBEEFu);
+    SharpScaler scaler;
+    scaler.resize(w, h);
+    scaler.scale(pic.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), pitchPixels * 4);
+    int worst = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t got = out[static_cast<std::size_t>(y) * pitchPixels + x];
+        std::uint32_t want = reference(pic, colours, w, h, x, y);
+        for (int shift = 0; shift < 32; shift += 8) {
+          int d = std::abs(static_cast<int>((got >> shift) & 0xFF) -
+                           static_cast<int>((want >> shift) & 0xFF));
+          worst = std::max(worst, d);
+        }
+      }
+      for (int x = w; x < pitchPixels; ++x) {
+        ASSERT_EQ(out[static_cast<std::size_t>(y) * pitchPixels + x], 0xDEADBEEFu);
+      }
+    }
+    // Two 8-bit weighted steps, each rounding down.
+    EXPECT_LE(worst, 3);
+  }
+}
+
+TEST(SharpScaler, RedrawsOnlyTheRowsOfAChangeAndEndsAsAFullDrawWould) {
+  std::mt19937 rng(11);
+  std::vector<std::uint8_t> before(320 * 200), after;
+  for (auto& p : before) p = static_cast<std::uint8_t>(rng());
+  std::uint32_t colours[256], faded[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = rng();
+    faded[i] = colours[i] & 0x7F7F7F7Fu;
+  }
+  after = before;
+  after[100 * 320 + 5] ^= 1;  // one pixel of row 100
+
+  const int w = 960, h = 720;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h), fresh(out.size());
+  SharpScaler scaler, reference;
+  scaler.resize(w, h);
+  reference.resize(w, h);
+  scaler.scale(before.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
+  ASSERT_EQ(scaler.written().size(), 1u);  // the first picture is drawn whole
+  EXPECT_EQ(scaler.written()[0].count, h);
+
+  scaler.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
+  ASSERT_EQ(scaler.written().size(), 1u);
+  // Row 100 covers output rows 360 to 363.6, with a blend at each edge.
+  EXPECT_GE(scaler.written()[0].first, 358);
+  EXPECT_LE(scaler.written()[0].first, 360);
+  EXPECT_LE(scaler.written()[0].first + scaler.written()[0].count, 365);
+  reference.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(fresh.data()), w * 4);
+  EXPECT_EQ(out, fresh);
+
+  scaler.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
+  EXPECT_TRUE(scaler.written().empty());
+
+  // New colours change every row.
+  scaler.scale(after.data(), faded, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
+  reference.scale(after.data(), faded, reinterpret_cast<std::uint8_t*>(fresh.data()), w * 4);
+  EXPECT_EQ(out, fresh);
+}
+
+}  // namespace
+}  // namespace hux
