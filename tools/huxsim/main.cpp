@@ -1,8 +1,6 @@
 // huxsim: the game on the headless host, driven by a script of key events, for tests, scripted
 // checks and pictures of play. It runs the program from its entry exactly as the game does.
 
-#include <png.h>
-
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +21,7 @@
 #include "tools/huxsim/json.h"
 #include "tools/huxsim/script.h"
 #include "tools/huxsim/world_json.h"
+#include "tools/huxtool/png_io.h"
 
 namespace hux::sim {
 namespace {
@@ -139,34 +138,16 @@ void writeTones(Json& j, const std::vector<Tone>& tones, std::size_t from, EmuTi
   j.endArray();
 }
 
+// The frame as the monitor showed it: the colour numbers in the DAC's colours, each 6-bit
+// intensity widened to 8 bits as (v << 2) | (v >> 4).
 bool writeScreen(const std::string& path, const Frame& frame) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
+  art::Image image(320, 200);
+  image.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  art::Rgb colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = static_cast<std::uint8_t>((frame.dac[i] << 2) | (frame.dac[i] >> 4));
   }
-  std::vector<png_byte> row(320 * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const std::uint8_t* c = &frame.dac[frame.pixels[y * 320 + x] * 3];
-      for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<png_byte>((c[k] << 2) | (c[k] >> 4));
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return tool::writeIndexedPng(path, image, colours, false).empty();
 }
 
 int run(const Options& o) {

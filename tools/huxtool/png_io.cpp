@@ -75,7 +75,8 @@ art::Result<PngPixels> readPng(const std::string& path) {
   auto result = std::make_unique<PngPixels>();
   std::vector<png_bytep> rows;
   std::vector<std::uint8_t> raw;
-  bool tooLarge = false;
+  // Volatile: it is set after the jump point and read after a return from it.
+  volatile bool tooLarge = false;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return R::fail(path + " is damaged: " + sink.message);
