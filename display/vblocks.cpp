@@ -97,7 +97,8 @@ void Display::reserveMemory(std::uint8_t*& block, std::uint16_t size) {
 
 void Display::fatalError(const PString& message) {
   restoreTextMode();
-  runtime_.writeLine(message.view());
+  // The one line of explanation goes where a terminal expects errors.
+  runtime_.writeErrorLine(message.view());
   runtime_.exit(1);
 }
 

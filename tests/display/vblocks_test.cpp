@@ -27,7 +27,7 @@ struct VBlocks : ::testing::Test {
     ASSERT_TRUE(display.enterGraphicsMode());
     EXPECT_EQ(exitCodeOf(f), 1) << line;
     EXPECT_EQ(m.lastLine(), line);
-    EXPECT_FALSE(m.host.lines().back().error);
+    EXPECT_TRUE(m.host.lines().back().error);  // to standard error
     EXPECT_EQ(m.pc.videoMode(), 0x03);
   }
 };
