@@ -10,29 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/headless_game.h"
 
 namespace hux {
 namespace {
 
 // The game on the headless host, in the last room (three creatures, the pickup) with the train
 // running and five lives.
-struct Rig {
-  HeadlessHost host{{.captureFrames = false}};
-  Pc pc{host, {.currentDirectory = HUX_DATA_DIR}};
-  Runtime runtime{pc};
-  Display display{runtime};
-  Sprites sprites{runtime, display};
-  Pictures pictures{runtime, display};
-  Game game{runtime, display, sprites, pictures};
-
-  Rig() {
+struct Rig : HeadlessGame {
+  Rig() : HeadlessGame({.captureFrames = false}, {.currentDirectory = HUX_DATA_DIR}) {
     display.enterGraphicsMode();
     pictures.readPalette("rw0.kyn");
     display.initVBlocks();

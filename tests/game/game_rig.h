@@ -5,25 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/headless/headless_host.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/headless_game.h"
 
 namespace hux::test {
 
-struct Rig {
-  HeadlessHost host{HeadlessHost::Options{.display = false}};
-  Pc pc{host};
-  Runtime runtime{pc};
-  Display display{runtime};
-  Sprites sprites{runtime, display};
-  Pictures pictures{runtime, display};
-  Game game{runtime, display, sprites, pictures};
+struct Rig : HeadlessGame {
+  Rig() : HeadlessGame({.display = false}) {}
   World& w = game.world;
 
   // Presses and releases `key` (with Shift held when `shift`) and lets the keyboard take it,

@@ -6,15 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/headless/headless_host.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/pc.h"
 #include "platform/pc/timing.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/headless_game.h"
 
 namespace hux {
 namespace {
@@ -22,14 +16,8 @@ namespace {
 constexpr EmuTime kRetraceNs = timing::kFrameNsNum / timing::kFrameNsDen;
 
 // The whole program on the real data files, on the headless host.
-struct Rig {
-  HeadlessHost host;
-  Pc pc{host, {.currentDirectory = HUX_DATA_DIR}};
-  Runtime runtime{pc};
-  Display display{runtime};
-  Sprites sprites{runtime, display};
-  Pictures pictures{runtime, display};
-  Game game{runtime, display, sprites, pictures};
+struct Rig : HeadlessGame {
+  Rig() : HeadlessGame({}, {.currentDirectory = HUX_DATA_DIR}) {}
 
   // Runs the program until `stop` says so after a frame, or until `until`.
   template <class Stop>

@@ -43,14 +43,9 @@ class Pilot {
  public:
   explicit Pilot(const AutopilotOptions& o)
       : options_(o),
-        host_({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs}),
-        pc_(host_, {.currentDirectory = o.data, .startTime = o.clock}),
-        runtime_(pc_),
-        display_(runtime_),
-        sprites_(runtime_, display_),
-        pictures_(runtime_, display_),
-        game_(runtime_, display_, sprites_, pictures_) {
-    runtime_.setRandomDraws({0});
+        m_({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs},
+           {.currentDirectory = o.data, .startTime = o.clock}) {
+    m_.runtime.setRandomDraws({0});
   }
 
   AutopilotResult fly();
@@ -61,13 +56,7 @@ class Pilot {
   void tap(std::int64_t ms, PcKey key, const char* name);
 
   AutopilotOptions options_;
-  HeadlessHost host_;
-  Pc pc_;
-  Runtime runtime_;
-  Display display_;
-  Sprites sprites_;
-  Pictures pictures_;
-  Game game_;
+  HeadlessGame m_;
   Sim rootSim_;
 
   AutopilotResult result_;
@@ -79,7 +68,7 @@ class Pilot {
 };
 
 void Pilot::tap(std::int64_t ms, PcKey key, const char* name) {
-  host_.tap(ms * kNsPerMs, key);
+  m_.host.tap(ms * kNsPerMs, key);
   result_.script.push_back({ms, ScriptEvent::Verb::tap, name});
 }
 
@@ -88,7 +77,7 @@ void Pilot::decide() {
   const std::int64_t j = framesDone_;
   if (!actions_.contains(j + 2)) {
     // The world as the key already typed will leave it is where the plan starts.
-    rootSim_.world() = game_.world;
+    rootSim_.world() = m_.game.world;
     auto typed = actions_.find(j + 1);
     rootSim_.step(typed == actions_.end() ? Action::none : typed->second);
     const World& root = rootSim_.world();
@@ -119,16 +108,16 @@ void Pilot::decide() {
   }
   Action a = actions_.at(j + 2);
   if (a == Action::none) return;
-  std::int64_t ms = ceilMs(pc_.now());
-  host_.press(ms * kNsPerMs, keyOf(a));
-  host_.release((ms + kHoldMs) * kNsPerMs, keyOf(a));
+  std::int64_t ms = ceilMs(m_.pc.now());
+  m_.host.press(ms * kNsPerMs, keyOf(a));
+  m_.host.release((ms + kHoldMs) * kNsPerMs, keyOf(a));
   result_.script.push_back({ms, ScriptEvent::Verb::press, scriptName(a)});
   result_.script.push_back({ms + kHoldMs, ScriptEvent::Verb::release, scriptName(a)});
 }
 
 void Pilot::frameEnded() {
   const std::int64_t j = ++framesDone_;
-  const World& w = game_.world;
+  const World& w = m_.game.world;
   if (auto e = expected_.find(j); e != expected_.end()) {
     Expected real = expectedOf(w);
     if (real != e->second) {
@@ -139,7 +128,7 @@ void Pilot::frameEnded() {
   if (w.gameWon) {
     result_.winFrame = j;
     result_.livesAtWin = w.hero.lives;
-    std::int64_t ms = ceilMs(pc_.now()) + options_.endPauseMs;
+    std::int64_t ms = ceilMs(m_.pc.now()) + options_.endPauseMs;
     tap(ms, keys::space, "space");
     tap(ms + options_.endPauseMs, keys::letter('y'), "y");
     planningDone_ = true;
@@ -151,27 +140,27 @@ void Pilot::frameEnded() {
 
 AutopilotResult Pilot::fly() {
   for (std::int64_t ms : kIntroSpacesMs) tap(ms, keys::space, "space");
-  game_.beforeFrame = [this] {
+  m_.game.beforeFrame = [this] {
     beforeFrameCalled_ = true;
     decide();
   };
-  game_.afterFrame = [this] { frameEnded(); };
+  m_.game.afterFrame = [this] { frameEnded(); };
   try {
-    game_.run();
+    m_.game.run();
   } catch (const ProgramExit& e) {
     result_.exitCode = e.code;
-    result_.endMs = static_cast<double>(pc_.now()) / kNsPerMs;
+    result_.endMs = static_cast<double>(m_.pc.now()) / kNsPerMs;
   } catch (const HostStop& s) {
     result_.failure =
         "the program was still running at " + std::to_string(options_.untilMs) + " ms";
     result_.endMs = static_cast<double>(s.at) / kNsPerMs;
   } catch (const PilotError& e) {
     result_.failure = e.message;
-    result_.endMs = static_cast<double>(pc_.now()) / kNsPerMs;
+    result_.endMs = static_cast<double>(m_.pc.now()) / kNsPerMs;
   }
   result_.frames = framesDone_;
-  result_.lines = host_.lines();
-  result_.tones = host_.tones();
+  result_.lines = m_.host.lines();
+  result_.tones = m_.host.tones();
   if (result_.failure.empty() && !result_.winFrame) result_.failure = "the game was not won";
   return result_;
 }

@@ -14,42 +14,18 @@
 
 #include "tools/autoplay/autopilot.h"
 #include "tools/autoplay/replay.h"
+#include "tools/huxsim/args.h"
 
 namespace hux::autoplay {
 namespace {
 
+using sim::number;
+using sim::parseClock;
+using sim::UsageError;
+
 constexpr const char* kUsage =
     "usage: huxplan [--data DIR] [--clock HH:MM:SS.hh] [--beam N] [--until-ms N] [--verbose]\n"
     "               > FILE\n";
-
-struct UsageError {
-  std::string message;
-};
-
-template <class T>
-T number(std::string_view s, const char* what) {
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) {
-    throw UsageError{std::string("not a number for ") + what + ": " + std::string(s)};
-  }
-  return v;
-}
-
-TimeOfDay parseClock(std::string_view s) {
-  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') {
-    throw UsageError{"--clock wants HH:MM:SS.hh: " + std::string(s)};
-  }
-  TimeOfDay t;
-  t.hours = number<std::uint8_t>(s.substr(0, 2), "--clock");
-  t.minutes = number<std::uint8_t>(s.substr(3, 2), "--clock");
-  t.seconds = number<std::uint8_t>(s.substr(6, 2), "--clock");
-  t.hundredths = number<std::uint8_t>(s.substr(9, 2), "--clock");
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59 || t.hundredths > 99) {
-    throw UsageError{"--clock out of range: " + std::string(s)};
-  }
-  return t;
-}
 
 AutopilotOptions parseArgs(int argc, char** argv, std::string& clockText, bool& verbose) {
   AutopilotOptions o;
@@ -134,7 +110,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return hux::autoplay::run(argc, argv);
-  } catch (const hux::autoplay::UsageError& e) {
+  } catch (const hux::sim::UsageError& e) {
     std::cerr << "huxplan: " << e.message << '\n' << hux::autoplay::kUsage;
     return 64;
   } catch (const std::exception& e) {

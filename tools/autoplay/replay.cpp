@@ -3,11 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/headless_game.h"
 #include "tools/huxsim/script.h"
 
 namespace hux::autoplay {
@@ -16,24 +12,13 @@ namespace {
 
 constexpr const char* kFarewell = "Thank You! It was Huxlerama!";
 
-struct Machine {
+// The game as huxsim runs it, with every random draw 0.
+struct Machine : HeadlessGame {
   Machine(const std::string& data, TimeOfDay clock, std::int64_t untilMs)
-      : host({.display = true, .audio = true, .stopAt = untilMs * kNsPerMs}),
-        pc(host, {.currentDirectory = data, .startTime = clock}),
-        runtime(pc),
-        display(runtime),
-        sprites(runtime, display),
-        pictures(runtime, display),
-        game(runtime, display, sprites, pictures) {
+      : HeadlessGame({.display = true, .audio = true, .stopAt = untilMs * kNsPerMs},
+                     {.currentDirectory = data, .startTime = clock}) {
     runtime.setRandomDraws({0});
   }
-  HeadlessHost host;
-  Pc pc;
-  Runtime runtime;
-  Display display;
-  Sprites sprites;
-  Pictures pictures;
-  Game game;
 };
 
 }  // namespace

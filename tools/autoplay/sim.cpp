@@ -45,13 +45,13 @@ Sim::Sim() = default;
 void Sim::step(Action a) {
   if (PcKey k = keyOf(a)) {
     // Down and up at once: the word is in the buffer and no repeat is ever made.
-    pc_.keyboard().keyDown(k, pc_.now());
-    pc_.keyboard().keyUp(k, pc_.now());
+    m_.pc.keyboard().keyDown(k, m_.pc.now());
+    m_.pc.keyboard().keyUp(k, m_.pc.now());
   }
-  game_.world.roomDone = false;
-  game_.updateMotion();
-  game_.checkCollisions();
-  game_.checkRoomEdges();
+  m_.game.world.roomDone = false;
+  m_.game.updateMotion();
+  m_.game.checkCollisions();
+  m_.game.checkRoomEdges();
 }
 
 }  // namespace hux::autoplay

@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/headless_game.h"
 
 namespace hux::autoplay {
 
@@ -29,8 +23,8 @@ class Sim {
   Sim(const Sim&) = delete;
   Sim& operator=(const Sim&) = delete;
 
-  World& world() { return game_.world; }
-  Game& game() { return game_; }
+  World& world() { return m_.game.world; }
+  Game& game() { return m_.game; }
 
   // One frame of rules on world(): `a`'s key waits in the BIOS buffer when the frame begins,
   // then updateMotion, checkCollisions and checkRoomEdges run. roomDone is cleared first, as the
@@ -38,13 +32,7 @@ class Sim {
   void step(Action a);
 
  private:
-  HeadlessHost host_{HeadlessHost::Options{.display = false, .audio = false}};
-  Pc pc_{host_};
-  Runtime runtime_{pc_};
-  Display display_{runtime_};
-  Sprites sprites_{runtime_, display_};
-  Pictures pictures_{runtime_, display_};
-  Game game_{runtime_, display_, sprites_, pictures_};
+  HeadlessGame m_{{.display = false, .audio = false}};
 };
 
 }  // namespace hux::autoplay

@@ -11,13 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "game/game.h"
-#include "images/picture.h"
-#include "images/sprites.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tools/huxsim/args.h"
+#include "tools/huxsim/headless_game.h"
 #include "tools/huxsim/json.h"
 #include "tools/huxsim/script.h"
 #include "tools/huxsim/world_json.h"
@@ -40,36 +35,6 @@ struct Options {
   std::uint32_t heap = Heap::kDefaultCapacity;
   std::optional<std::string> state, trace, screen;
 };
-
-struct UsageError {
-  std::string message;
-};
-
-template <class T>
-T number(std::string_view s, const char* what) {
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) {
-    throw UsageError{std::string("not a number for ") + what + ": " + std::string(s)};
-  }
-  return v;
-}
-
-TimeOfDay parseClock(std::string_view s) {
-  // HH:MM:SS.hh
-  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') {
-    throw UsageError{"--clock wants HH:MM:SS.hh: " + std::string(s)};
-  }
-  TimeOfDay t;
-  t.hours = number<std::uint8_t>(s.substr(0, 2), "--clock");
-  t.minutes = number<std::uint8_t>(s.substr(3, 2), "--clock");
-  t.seconds = number<std::uint8_t>(s.substr(6, 2), "--clock");
-  t.hundredths = number<std::uint8_t>(s.substr(9, 2), "--clock");
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) {
-    throw UsageError{"--clock out of range: " + std::string(s)};
-  }
-  return t;
-}
 
 Options parseArgs(int argc, char** argv) {
   Options o;
@@ -151,8 +116,12 @@ bool writeScreen(const std::string& path, const Frame& frame) {
 }
 
 int run(const Options& o) {
-  HeadlessHost host(
-      {.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs, .echoText = true});
+  HeadlessGame m({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs, .echoText = true},
+                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = o.clock});
+  HeadlessHost& host = m.host;
+  Pc& pc = m.pc;
+  Game& game = m.game;
+  if (!o.random.empty()) m.runtime.setRandomDraws(o.random);
   if (o.script) {
     try {
       for (const InputEvent& e : parseScript(readWhole(*o.script))) host.schedule(e);
@@ -160,14 +129,6 @@ int run(const Options& o) {
       throw UsageError{*o.script + ":" + std::to_string(e.line) + ": " + e.message};
     }
   }
-  Pc pc(host, {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = o.clock});
-  Runtime runtime(pc);
-  if (!o.random.empty()) runtime.setRandomDraws(o.random);
-  Display display(runtime);
-  Sprites sprites(runtime, display);
-  Pictures pictures(runtime, display);
-  Game game(runtime, display, sprites, pictures);
-
   std::unique_ptr<std::ofstream> trace;
   if (o.trace) {
     trace = std::make_unique<std::ofstream>(*o.trace);
@@ -201,13 +162,7 @@ int run(const Options& o) {
     }
     j.key("hero");
     writeActor(j, w.hero);
-    const Room& r = w.rooms[roomBefore];
-    j.key("actors").beginArray();
-    for (const Actor& a : r.actors) writeActor(j, a);
-    j.endArray();
-    j.key("props").beginArray();
-    for (const Prop& p : r.props) writeProp(j, p);
-    j.endArray();
+    writeSlots(j, w.rooms[roomBefore]);
     j.key("tones");
     writeTones(j, host.tones(), tonesBefore, pc.now());
     j.key("roomDone").value(w.roomDone);

@@ -44,13 +44,17 @@ void writeRoom(Json& j, const Room& r) {
   j.key("background").value(r.background.view());
   j.key("exitX").value(std::int64_t{r.exitX});
   j.key("exitOpen").value(r.exitOpen);
+  writeSlots(j, r);
+  j.endObject();
+}
+
+void writeSlots(Json& j, const Room& r) {
   j.key("actors").beginArray();
   for (const Actor& a : r.actors) writeActor(j, a);
   j.endArray();
   j.key("props").beginArray();
   for (const Prop& p : r.props) writeProp(j, p);
   j.endArray();
-  j.endObject();
 }
 
 }  // namespace hux::sim

@@ -8,6 +8,8 @@ namespace hux::sim {
 
 void writeActor(Json& j, const Actor& a);
 void writeProp(Json& j, const Prop& p);
+// The "actors" and "props" members of a room's object.
+void writeSlots(Json& j, const Room& r);
 void writeRoom(Json& j, const Room& r);
 
 }  // namespace hux::sim
