@@ -47,8 +47,9 @@ bool askedFor(std::string_view driver) {
 }
 
 // Standard error goes to /dev/null while it lives. The sound libraries that SDL tries in turn
-// (ALSA, JACK, ...) complain there about every device they do not find, and a machine without a
-// sound card must play silently, without a word.
+// (ALSA, JACK, ...) complain there about every device they do not find, and so do the video
+// back-ends about every desktop they do not find: a machine without a sound card must play
+// silently, and one without a display says so in the game's own line.
 class StderrMuted {
  public:
   StderrMuted() {
@@ -129,7 +130,12 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   // The event queue first: it carries the interrupt signal even when nothing else opens.
   m.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-  if (m.events && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+  bool videoUp = false;
+  if (m.events) {
+    StderrMuted quiet;
+    videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (videoUp) {
     m.video = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     m.driver = driver ? driver : "";
