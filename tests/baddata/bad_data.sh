@@ -28,7 +28,13 @@ esac
 
 run() {  # run LABEL DATA_FOLDER [as-nobody]
   local label=$1 folder=$2 out=$work/out.txt code
-  local cmd=(timeout 300 "$huxsim" --data "$folder" --script "$script" --random "$random"
+  local program=$huxsim plan=$script
+  if [ "${3:-}" = as-nobody ]; then
+    # The ordinary user may not be able to reach the build folder: take copies it can.
+    cp "$huxsim" "$work/huxsim" && cp "$script" "$work/script" && chmod 755 "$work/huxsim" "$work/script"
+    program=$work/huxsim plan=$work/script
+  fi
+  local cmd=(timeout 300 "$program" --data "$folder" --script "$plan" --random "$random"
     --until-ms "$until")
   if [ "${3:-}" = as-nobody ]; then cmd=(setpriv --reuid=65534 --regid=65534 --clear-groups "${cmd[@]}"); fi
   "${cmd[@]}" >"$out" 2>&1
@@ -94,7 +100,11 @@ cp "$data/$file" "$work/data/$file"
 chmod 000 "$work/data/$file"
 if [ "$(id -u)" -eq 0 ]; then
   # Root reads any file whatever its mode: play as an ordinary user instead.
-  run "$file unreadable" "$work/data" as-nobody
+  if command -v setpriv >/dev/null 2>&1; then
+    run "$file unreadable" "$work/data" as-nobody
+  else
+    echo "skipped [$file unreadable]: running as root and there is no setpriv to drop that"
+  fi
 else
   run "$file unreadable" "$work/data"
 fi
