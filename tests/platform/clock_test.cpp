@@ -82,7 +82,6 @@ TEST(Clock, FramesAreShownAtRetracesOnlyWhenSomethingChanged) {
   pc.advanceBy(15 * kNsPerMs);
   ASSERT_EQ(host.framesShown(), 2u);
   EXPECT_EQ(host.lastFrame()->pixels[5], 9);
-  EXPECT_EQ(pc.inVerticalRetrace() || true, true);
   pc.out(0x3C8, 0);
   pc.out(0x3C9, 1);
   pc.advanceBy(15 * kNsPerMs);

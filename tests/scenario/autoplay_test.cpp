@@ -48,9 +48,9 @@ TEST_P(EveryRoom, IsCrossedWithoutLosingALifeByAPlanThatReplaysExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, EveryRoom, ::testing::Range(1, kRoomCount + 1));
 
-TEST(Search, TakesTheWayOutWithTheFewestLivesLostWhenNoneIsFree) {
-  // A mouse that stands still in front of the edge and outlives any blast: the hero passes it
-  // in two frames of contact, two lives.
+// Room 3 emptied but for `mice` mice that stand still on one spot in front of the edge and
+// outlive any blast, with the hero at x 245 on `lives` lives.
+auto blockedRoom(int mice, std::int16_t lives) {
   auto root = enteredRoom(3);
   Room& r = root->rooms[3];
   r = Room{};
@@ -58,9 +58,15 @@ TEST(Search, TakesTheWayOutWithTheFewestLivesLostWhenNoneIsFree) {
   mouse.x = mouse.xMin = mouse.xMax = 280;
   mouse.dx = 0;
   mouse.lives = 100;
-  r.actors[1] = mouse;
+  for (std::int16_t slot = 1; slot <= mice; ++slot) r.actors[slot] = mouse;
   root->hero.x = 245;
-  root->hero.lives = 3;
+  root->hero.lives = lives;
+  return root;
+}
+
+TEST(Search, TakesTheWayOutWithTheFewestLivesLostWhenNoneIsFree) {
+  // The hero passes one such mouse in two frames of contact, two lives.
+  auto root = blockedRoom(1, 3);
   RoomPlan plan = planRoom(*root, {.beamWidth = 50, .maxFrames = 60});
   ASSERT_FALSE(plan.actions.empty());
   EXPECT_EQ(plan.expected.back().currentRoom, 4);
@@ -70,17 +76,7 @@ TEST(Search, TakesTheWayOutWithTheFewestLivesLostWhenNoneIsFree) {
 
 TEST(Search, FindsNothingWhenEveryWayOutKills) {
   // Two such mice on one spot take two lives in a frame, and the hero has one.
-  auto root = enteredRoom(3);
-  Room& r = root->rooms[3];
-  r = Room{};
-  Actor mouse = root->mouse;
-  mouse.x = mouse.xMin = mouse.xMax = 280;
-  mouse.dx = 0;
-  mouse.lives = 100;
-  r.actors[1] = mouse;
-  r.actors[2] = mouse;
-  root->hero.x = 245;
-  root->hero.lives = 1;
+  auto root = blockedRoom(2, 1);
   RoomPlan plan = planRoom(*root, {.beamWidth = 50, .maxFrames = 60});
   EXPECT_TRUE(plan.actions.empty());
   EXPECT_GT(plan.framesTried, 0);
