@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 
 namespace hux {
 namespace {

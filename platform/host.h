@@ -19,6 +19,13 @@ constexpr EmuTime kNsPerMs = 1'000'000;
 using PcKey = std::uint16_t;
 constexpr PcKey kExtended = 0x100;
 
+// A rectangle of the 320 x 200 picture, in its pixels.
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const ScreenRect&) const = default;
+};
+
 struct InputEvent {
   enum class Kind : std::uint8_t { keyDown, keyUp, quit };
   Kind kind = Kind::keyDown;
@@ -51,8 +58,11 @@ class Host {
 
   // The monitor shows a new picture from `at` on: 320 x 200 colour numbers, row after row, and
   // the DAC's 256 entries of three 6-bit intensities. Called only in the 320 x 200 mode, and only
-  // when the frame buffer or the DAC changed since the last call. Must not block the clock.
-  virtual void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac) = 0;
+  // when the frame buffer or the DAC changed since the last call. `changed` bounds the pixels
+  // that differ from the last picture presented; it is the whole picture for the first picture
+  // of a mode and whenever the DAC changed. Must not block the clock.
+  virtual void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+                       const ScreenRect& changed) = 0;
 
   // The video mode changed at `at`: 0x13 graphics, 0x03 text (the monitor goes dark).
   virtual void videoMode(EmuTime at, std::uint8_t mode) = 0;

@@ -34,7 +34,8 @@ EmuTime HeadlessHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>&
   return reached;
 }
 
-void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac) {
+void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+                           const ScreenRect&) {
   ++framesShown_;
   if (!options_.captureFrames) return;
   if (!last_) last_.emplace();

@@ -63,7 +63,8 @@ class HeadlessHost : public Host {
   bool hasDisplay() const override { return options_.display; }
   bool hasAudio() const override { return options_.audio; }
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
-  void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac) override;
+  void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+               const ScreenRect& changed) override;
   void videoMode(EmuTime at, std::uint8_t mode) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;
   void textLine(std::string_view line, bool error) override;

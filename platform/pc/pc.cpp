@@ -128,14 +128,45 @@ std::uint8_t Pc::status() const {
 void Pc::retrace() {
   ++retraces_;
   if (mode_ != 0x13 || !host_.hasDisplay()) return;
-  // The monitor shows the frame buffer through the DAC; tell the host only about a change.
-  bool changed =
-      dacChanged_ || !presentedOnce_ || std::memcmp(vram_.data(), shown_.data(), kFrameBytes) != 0;
-  if (!changed) return;
-  std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
+  // The monitor shows the frame buffer through the DAC; tell the host only about a change, and
+  // which part of the picture it touched.
+  ScreenRect changed;
+  if (dacChanged_ || !presentedOnce_) {
+    changed = {0, 0, 320, 200};
+    std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
+  } else {
+    changed = changedRect();
+    if (changed.empty()) return;
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+      std::memcpy(&shown_[y * 320 + changed.x], &vram_[y * 320 + changed.x], changed.w);
+    }
+  }
   dacChanged_ = false;
   presentedOnce_ = true;
-  host_.present(now_, shown_.data(), dac_.data());
+  host_.present(now_, shown_.data(), dac_.data(), changed);
+}
+
+ScreenRect Pc::changedRect() const {
+  constexpr int kW = 320, kH = 200;
+  const std::uint8_t* a = vram_.data();
+  const std::uint8_t* b = shown_.data();
+  int top = 0;
+  while (top < kH && std::memcmp(a + top * kW, b + top * kW, kW) == 0) ++top;
+  if (top == kH) return {};
+  int bottom = kH - 1;
+  while (bottom > top && std::memcmp(a + bottom * kW, b + bottom * kW, kW) == 0) --bottom;
+  int left = kW, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const std::uint8_t* ra = a + y * kW;
+    const std::uint8_t* rb = b + y * kW;
+    int x = 0;
+    while (x < left && ra[x] == rb[x]) ++x;
+    if (x < left) left = x;
+    int r = kW - 1;
+    while (r > right && ra[r] == rb[r]) --r;
+    if (r > right) right = r;
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 std::uint8_t* Pc::segment(std::uint16_t seg) {

@@ -130,6 +130,8 @@ class Pc {
   std::uint8_t status() const;
   void handle(const InputEvent& e);
   void retrace();
+  // The bounding box of the pixels that differ from the picture last presented.
+  ScreenRect changedRect() const;
   void speakerChanged();
   void readKeyWord(Registers& r);
 

@@ -218,7 +218,8 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   }
 }
 
-void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac) {
+void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,
+                      const ScreenRect&) {
   if (impl_->screen) impl_->screen->show(pixels, dac);
 }
 

@@ -58,7 +58,8 @@ class SdlHost : public Host {
   // clock is tied anew at `from` instead of running fast to catch up.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Shows the picture at once, without waiting for the desktop's vertical sync.
-  void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac) override;
+  void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+               const ScreenRect& changed) override;
   // The window shows black in text mode and until the first picture in graphics mode.
   void videoMode(EmuTime at, std::uint8_t mode) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;

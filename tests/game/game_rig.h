@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/pc/keyboard.h"
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 
 namespace hux::test {
 

@@ -8,7 +8,7 @@
 
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timing.h"
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 
 namespace hux {
 namespace {

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = static_cast<std::uint8_t>(x + y + k);
     }
-    host.present(now, pixels.data(), dac.data());
+    host.present(now, pixels.data(), dac.data(), {0, 0, 320, 200});
     ++shown;
     const auto next = static_cast<hux::EmuTime>((k + 1) * 1e9 / fps);
     while (now < next) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 #include "tools/huxsim/script.h"
 
 namespace hux::autoplay {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 
 namespace hux::autoplay {
 

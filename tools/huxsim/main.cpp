@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tools/huxsim/args.h"
-#include "tools/huxsim/headless_game.h"
+#include "program/headless_game.h"
 #include "tools/huxsim/json.h"
 #include "tools/huxsim/script.h"
 #include "tools/huxsim/world_json.h"
