@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command against a display server of its own: a new Xvfb on a display number that no
+# other server holds (Xvfb picks it and tells us), so tests running side by side never share a
+# screen. Usage: with-xvfb.sh [--size WxHxD] COMMAND [ARG...]
+# The command sees DISPLAY; the server ends with it, and the command's exit code is returned.
+set -euo pipefail
+size=1280x1024x24
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: with-xvfb.sh [--size WxHxD] COMMAND [ARG...]" >&2; exit 64; }
+command -v Xvfb >/dev/null || { echo "with-xvfb.sh: Xvfb is not installed" >&2; exit 127; }
+
+fifo_dir=$(mktemp -d)
+trap 'rm -rf "$fifo_dir"' EXIT
+mkfifo "$fifo_dir/display"
+Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$fifo_dir/display" || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
+export DISPLAY=":$number"
+status=0
+"$@" || status=$?
+exit "$status"
