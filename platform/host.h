@@ -60,7 +60,9 @@ class Host {
   // the DAC's 256 entries of three 6-bit intensities. Called only in the 320 x 200 mode, and only
   // when the frame buffer or the DAC changed since the last call. `changed` bounds the pixels
   // that differ from the last picture presented; it is the whole picture for the first picture
-  // of a mode and whenever the DAC changed. Must not block the clock.
+  // of a mode and whenever the DAC changed. `pixels` and `dac` stay valid and unchanged until
+  // the next present() or videoMode(), so a host may keep them for redrawing instead of copying.
+  // Must not block the clock.
   virtual void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                        const ScreenRect& changed) = 0;
 

@@ -134,6 +134,7 @@ void Pc::retrace() {
   if (dacChanged_ || !presentedOnce_) {
     changed = {0, 0, 320, 200};
     std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
+    shownDac_ = dac_;
   } else {
     changed = changedRect();
     if (changed.empty()) return;
@@ -143,7 +144,7 @@ void Pc::retrace() {
   }
   dacChanged_ = false;
   presentedOnce_ = true;
-  host_.present(now_, shown_.data(), dac_.data(), changed);
+  host_.present(now_, shown_.data(), shownDac_.data(), changed);
 }
 
 ScreenRect Pc::changedRect() const {

@@ -155,7 +155,9 @@ class Pc {
   std::uint8_t mode_ = 0x03;
   std::uint8_t scanLines_ = 2;
   std::vector<std::uint8_t> vram_;
+  // The picture and colours last presented; the host may keep pointers to them until the next.
   std::vector<std::uint8_t> shown_;
+  std::array<std::uint8_t, 768> shownDac_{};
   std::array<std::uint8_t, 768> dac_{};
   bool dacChanged_ = true;
   bool presentedOnce_ = false;
