@@ -42,6 +42,9 @@ BUILD_PACKAGES=(
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
+  "libtomlplusplus-dev:reads the player's settings file"
+  "libcli11-dev:reads the programs' command lines"
+  "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -49,4 +52,8 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
+  "xvfb:a display server without a screen for the window's tests"
+  "xauth:lets Xvfb start"
+  "xdotool:types keys into the game's window and destroys it in the tests"
+  "x11-utils:xwininfo reads the window's size and place in the tests"
 )

@@ -116,7 +116,7 @@ TEST_F(SdlHostTest, DesktopKeysReachTheBiosBufferWithoutTheDesktopsRepeat) {
            Case{SDL_SCANCODE_LALT, SDL_SCANCODE_D, 0x2000},
            Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UP, 0x4800},
            Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_SPACE, 0x3920},
-           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_ESCAPE, 0x011B},
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_TAB, 0x0F09},
        }) {
     SCOPED_TRACE(SDL_GetScancodeName(c.key));
     if (c.modifier != SDL_SCANCODE_UNKNOWN) pushKey(c.modifier, true);
@@ -161,6 +161,7 @@ TEST_F(SdlHostTest, ClosingTheWindowOrAnInterruptEndsTheProgramAtOnce) {
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, 0);
     }
+    EXPECT_EQ(host.stopSignal(), signal ? SIGINT : 0);
     EXPECT_LT(Clock::now() - start, milliseconds(500));
   }
 }
