@@ -59,7 +59,7 @@ Result<SpriteLibrary> loadSprites(const fs::path& assets) {
   for (const fs::path& src : filesWithExtension(assets / "sprites", ".txt")) {
     auto text = readText(src);
     if (!text) return Result<SpriteLibrary>::fail("cannot read " + src.string());
-    Result<SpriteSource> parsed = parseSpriteSource(*text);
+    Result<SpriteSource> parsed = parseSpriteSource(*text, {assets / "sprites"});
     if (!parsed) return Result<SpriteLibrary>::fail(src.filename().string() + " " + parsed.error);
     sprites[src.stem().string() + ".hux"] = std::move(parsed.value->frames);
   }
