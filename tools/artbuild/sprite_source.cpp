@@ -187,4 +187,39 @@ Result<SpriteSource> parseSpriteSource(const std::string& text) {
   return {std::move(p.out), {}};
 }
 
+Result<std::string> writeSpriteSource(const std::vector<Image>& frames) {
+  // Letters first, so a figure reads as letters on dots; never '.', '#' (a comment) or a space.
+  static constexpr std::string_view kChars =
+      "KRrdhsStwbBnlypPqoOfFvVuaceg"
+      "ijkmxzACDEGHIJLMNQTUWXYZ0123456789+-*/=<>!?%&@$^~:;,_|()[]{}'\"`";
+  std::array<char, 256> charOf{};
+  charOf[0] = '.';
+  std::size_t next = 0;
+  std::ostringstream keys, grids;
+  keys << "key . 0\n";
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const Image& f = frames[n];
+    grids << "\nframe " << n + 1 << " " << f.width << "x" << f.height << " top\n";
+    for (int y = 0; y < f.height; ++y) {
+      std::string row;
+      for (int x = 0; x < f.width; ++x) {
+        std::uint8_t c = f.at(x, y);
+        if (charOf[c] == 0) {
+          if (next == kChars.size()) {
+            return Result<std::string>::fail(
+                "more colours than a sprite source has key characters");
+          }
+          charOf[c] = kChars[next++];
+          keys << "key " << charOf[c] << " " << colourName(c) << "\n";
+        }
+        row += charOf[c];
+      }
+      // A grid row is never empty: an empty line would not be read as a row.
+      while (row.size() > 1 && row.back() == '.') row.pop_back();
+      grids << row << "\n";
+    }
+  }
+  return {"# Written by huxtool tosource.\n" + keys.str() + grids.str(), {}};
+}
+
 }  // namespace hux::art

@@ -29,4 +29,9 @@ struct SpriteSource {
 // Parses the text of a sprite source. On failure the error is "line N: what is wrong".
 Result<SpriteSource> parseSpriteSource(const std::string& text);
 
+// `frames` as the text of a sprite source that parses back to them: one key line for each colour
+// they use (named as the palette's ramps name it) and a full grid for each frame. Fails when
+// they use more colours than there are key characters.
+Result<std::string> writeSpriteSource(const std::vector<Image>& frames);
+
 }  // namespace hux::art
