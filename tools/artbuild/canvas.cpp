@@ -256,12 +256,12 @@ void Canvas::text(int x, int y, std::string_view s, std::uint8_t c, const TextSt
     }
   };
   if (style.shadow >= 0) {
-    // A full stop casts no shadow: the dot and its shadow beside it would read as a comma.
+    // A full stop or a colon casts no shadow: a dot and its shadow beside it read as a comma.
     Image shadow = mask, nowhere(1, 1);
     int at = x;
     for (std::size_t k = 0; k < s.size(); ++k) {
       int next = drawText(nowhere, at, y, s.substr(k, 1), 1, scale);
-      if (s[k] == '.') {
+      if (s[k] == '.' || s[k] == ':') {
         for (int j = top; j <= bottom; ++j) {
           for (int i = at; i < next; ++i) shadow.set(i, j, 0);
         }
