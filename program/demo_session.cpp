@@ -34,8 +34,7 @@ DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
   try {
     demo_ = demo::parseScript(text.str(), Game::kVersion);
   } catch (const demo::ScriptError& e) {
-    throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message,
-                    kBadDemoExit};
+    throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message, kBadDemoExit};
   }
 }
 
@@ -55,6 +54,8 @@ Host& DemoSession::wrap(Host& inner) {
     }
     host = recording_.get();
   }
+  // Only a state needs the copies; a game played without one pays nothing for them.
+  if (options_.state.empty()) return *host;
   capturing_ = std::make_unique<demo::CapturingHost>(*host);
   return *capturing_;
 }
@@ -89,6 +90,10 @@ int DemoSession::run(Program& program) {
   }
   if (recording_) recording_->finish(end.at);
   if (!options_.state.empty()) {
+    if (const auto& last = capturing_->lastFrame()) {
+      end.lastPictureAt = last->at;
+      end.lastPictureDigest = pictureDigest(last->pixels.data(), last->dac.data());
+    }
     std::ofstream out(options_.state);
     out << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
         << '\n';

@@ -1,5 +1,7 @@
 #include "program/state_json.h"
 
+#include <cstdio>
+
 namespace hux {
 
 namespace {
@@ -23,6 +25,16 @@ std::string dosText(std::string_view s) {
 }
 
 }  // namespace
+
+std::uint64_t pictureDigest(const std::uint8_t* pixels, const std::uint8_t* dac) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto add = [&](const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  };
+  add(pixels, 320 * 200);
+  add(dac, 768);
+  return h;
+}
 
 OrderedJson actorJson(const Actor& a) {
   return {{"spriteFile", dosText(a.spriteFile.view())},
@@ -66,9 +78,8 @@ void addSlots(OrderedJson& j, const Room& r) {
 }
 
 OrderedJson roomJson(const Room& r) {
-  OrderedJson j = {{"background", dosText(r.background.view())},
-                   {"exitX", r.exitX},
-                   {"exitOpen", r.exitOpen}};
+  OrderedJson j = {
+      {"background", dosText(r.background.view())}, {"exitX", r.exitX}, {"exitOpen", r.exitOpen}};
   addSlots(j, r);
   return j;
 }
@@ -104,6 +115,14 @@ OrderedJson stateJson(const World& w, const RunEnd& end, const std::vector<TextL
   OrderedJson rooms = OrderedJson::array();
   for (const Room& r : w.rooms) rooms.push_back(roomJson(r));
   j["rooms"] = std::move(rooms);
+  if (end.lastPictureAt) {
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+                  static_cast<unsigned long long>(end.lastPictureDigest));
+    j["lastPicture"] = {{"atMs", ms(*end.lastPictureAt)}, {"digest", digest}};
+  } else {
+    j["lastPicture"] = nullptr;
+  }
   return j;
 }
 

@@ -27,9 +27,16 @@ struct RunEnd {
   EmuTime at = 0;
   std::optional<int> exitCode;  // empty when the run was stopped
   std::int64_t frames = 0;      // room-loop frames played
+  // The last picture the monitor showed, if any: when, and a digest of its pixels and colours.
+  std::optional<EmuTime> lastPictureAt;
+  std::uint64_t lastPictureDigest = 0;
 };
 
-// The whole state at the end of a run.
+// The digest of a picture for RunEnd: 64-bit FNV-1a over the 64,000 pixels and the 768 DAC
+// intensities.
+std::uint64_t pictureDigest(const std::uint8_t* pixels, const std::uint8_t* dac);
+
+// The whole state at the end of a run; "lastPicture" (its moment and digest) comes last.
 OrderedJson stateJson(const World& w, const RunEnd& end, const std::vector<TextLine>& lines,
                       const std::vector<Tone>& tones);
 

@@ -1,6 +1,7 @@
 #include "platform/demo/demo_hosts.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/demo/script.h"
 #include "platform/pc/timing.h"
@@ -103,6 +104,15 @@ EmuTime ReplayingHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>
     events.push_back(events_[next_++]);
   }
   return target;
+}
+
+void CapturingHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+                            const ScreenRect& changed) {
+  if (!last_) last_.emplace();
+  last_->at = at;
+  std::memcpy(last_->pixels.data(), pixels, last_->pixels.size());
+  std::memcpy(last_->dac.data(), dac, last_->dac.size());
+  inner_.present(at, pixels, dac, changed);
 }
 
 void CapturingHost::speaker(EmuTime at, std::uint32_t divisor) {

@@ -87,21 +87,25 @@ class ReplayingHost : public HostDecorator {
   std::vector<InputEvent> incoming_;
 };
 
-// Keeps the text lines and the speaker's tones of a run, as the headless host does, for a
-// state written at the end.
+// Keeps the text lines and the speaker's tones of a run, as the headless host does, and a copy
+// of the last picture shown, for a state written at the end.
 class CapturingHost : public HostDecorator {
  public:
   using HostDecorator::HostDecorator;
 
+  void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
+               const ScreenRect& changed) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;
   void textLine(std::string_view line, bool error) override;
 
   const std::vector<TextLine>& lines() const { return lines_; }
   const std::vector<Tone>& tones() const { return tones_; }
+  const std::optional<Frame>& lastFrame() const { return last_; }
 
  private:
   std::vector<TextLine> lines_;
   std::vector<Tone> tones_;
+  std::optional<Frame> last_;
 };
 
 }  // namespace hux::demo

@@ -139,7 +139,8 @@ PcKey namedKey(std::string_view name) {
 std::optional<EmuTime> parseTime(std::string_view s) {
   std::size_t dot = s.find('.');
   std::string_view whole = s.substr(0, dot);
-  std::string_view decimals = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  std::string_view decimals =
+      dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
   if (whole.empty() || whole.size() > kMaxWholeDigits) return std::nullopt;
   if (dot != std::string_view::npos && (decimals.empty() || decimals.size() > kMaxDecimals)) {
     return std::nullopt;
@@ -286,13 +287,12 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
     if (first == kFormatName) {
       if (number != 1) throw ScriptError{number, "the format line must be the first line"};
       if (verb != std::to_string(kFormatVersion)) {
-        throw ScriptError{number, "format version " + verb + ", not " +
-                                      std::to_string(kFormatVersion)};
+        throw ScriptError{number,
+                          "format version " + verb + ", not " + std::to_string(kFormatVersion)};
       }
       if (key != gameVersion) {
         throw ScriptError{number, "recorded by version " + (key.empty() ? "?" : key) +
-                                      " of the game, this is version " +
-                                      std::string(gameVersion)};
+                                      " of the game, this is version " + std::string(gameVersion)};
       }
       script.gameVersion = key;
       continue;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "program/headless_game.h"
 #include "game/game.h"
 #include "platform/demo/script.h"
+#include "program/headless_game.h"
 
 namespace hux::autoplay {
 

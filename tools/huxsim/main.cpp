@@ -159,6 +159,11 @@ int run(const Options& o) {
   }
   std::cout.flush();
 
+  if (host.lastFrame()) {
+    end.lastPictureAt = host.lastFrame()->at;
+    end.lastPictureDigest =
+        pictureDigest(host.lastFrame()->pixels.data(), host.lastFrame()->dac.data());
+  }
   if (o.state) {
     std::string text = jsonText(stateJson(game.world, end, host.lines(), host.tones()));
     if (*o.state == "-") {
@@ -172,7 +177,8 @@ int run(const Options& o) {
   if (o.screen) {
     Frame black;
     const Frame& shown = host.lastFrame() ? *host.lastFrame() : black;
-    if (!writeScreen(*o.screen, shown)) throw Failure{"cannot write " + *o.screen, kCannotCreateExit};
+    if (!writeScreen(*o.screen, shown))
+      throw Failure{"cannot write " + *o.screen, kCannotCreateExit};
   }
   return end.exitCode.value_or(0);
 }
@@ -182,8 +188,7 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
   using namespace hux::sim;
-  CLI::App app{"huxsim: the game on the headless host, driven by a script of key events",
-               "huxsim"};
+  CLI::App app{"huxsim: the game on the headless host, driven by a script of key events", "huxsim"};
   Options options;
   addOptions(app, options);
   try {
