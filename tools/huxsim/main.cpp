@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/huxsim/args.h"
 #include "program/headless_game.h"
+#include "tools/huxsim/args.h"
 #include "tools/huxsim/json.h"
 #include "tools/huxsim/script.h"
 #include "tools/huxsim/world_json.h"
