@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/demo/script.h"
 #include "program/headless_game.h"
 #include "tests/frames/screen_png.h"
-#include "tools/huxsim/script.h"
 
 namespace hux {
 namespace {
@@ -63,7 +63,7 @@ void play(const Play& p, const std::function<void(const Frame&)>& shown,
   HeadlessGame m({.display = true, .audio = true, .stopAt = p.untilMs * kNsPerMs},
                  {.currentDirectory = HUX_DATA_DIR, .startTime = {12, 0, 0, 0}});
   m.runtime.setRandomDraws(p.random);
-  for (const InputEvent& e : sim::parseScript(p.script)) m.host.schedule(e);
+  for (const InputEvent& e : demo::parseScript(p.script, Game::kVersion).events) m.host.schedule(e);
   if (p.beforeFrame) m.game.beforeFrame = [&] { p.beforeFrame(m); };
   if (p.afterFrame) m.game.afterFrame = [&] { p.afterFrame(m); };
   m.host.onPresent([&](const Frame& f) {
