@@ -109,6 +109,13 @@ std::optional<std::uint8_t> colourByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string colourName(std::uint8_t index) {
+  const std::vector<Ramp>& all = ramps();
+  std::size_t ramp = index / 16u;
+  if (ramp >= all.size()) return std::to_string(index);
+  return std::string(all[ramp].name) + std::to_string(index % 16);
+}
+
 std::uint8_t nearestColour(const Rgb& palette, int r, int g, int b, bool skipZero) {
   int best = skipZero ? 1 : 0;
   long bestDistance = -1;

@@ -29,6 +29,9 @@ const Rgb& gamePalette();
 // (grey15), or a plain number 0 to 255. Nothing for any other name.
 std::optional<std::uint8_t> colourByName(std::string_view name);
 
+// The name of colour `index`: "<ramp><shade>", e.g. "steel7".
+std::string colourName(std::uint8_t index);
+
 // The index whose colour is nearest to (r, g, b) in `palette`, by squared distance; the lowest
 // index wins a tie. With `skipZero` colour 0 is never chosen, so an opaque pixel of a sprite
 // never turns transparent.
