@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/demo/script.h"
 #include "platform/web/web_host.h"
 #include "program/program.h"
-#include "tools/huxsim/script.h"
-#include "web/state_json.h"
+#include "program/state_json.h"
 
 namespace {
 
@@ -52,8 +52,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* hux_state() {
   static std::string text;
   if (!program || !host) return "null";
-  hux::EmuTime at = host->stoppedAt().value_or(program->pc.now());
-  text = hux::web::stateJson(*program, *host, frames, exitCode, at);
+  hux::RunEnd end;
+  end.at = host->stoppedAt().value_or(program->pc.now());
+  end.exitCode = exitCode;
+  end.frames = frames;
+  if (host->lastPicture()) {
+    end.lastPictureAt = host->lastPicture()->at;
+    end.lastPictureDigest =
+        hux::pictureDigest(host->lastPicture()->pixels.data(), host->lastPicture()->dac.data());
+  }
+  text = hux::jsonText(hux::stateJson(program->game.world, end, host->lines(), host->tones()));
   return text.c_str();
 }
 
@@ -79,8 +87,8 @@ EMSCRIPTEN_KEEPALIVE void hux_set_random_draws(const char* list) {
 EMSCRIPTEN_KEEPALIVE int hux_script(const char* text, double stopAtMs) {
   if (!host) return -1;
   try {
-    host->schedule(hux::sim::parseScript(text));
-  } catch (const hux::sim::ScriptError& e) {
+    host->schedule(hux::demo::parseScript(text, hux::Game::kVersion).events);
+  } catch (const hux::demo::ScriptError& e) {
     return e.line;
   }
   if (stopAtMs >= 0) host->stopAt(static_cast<hux::EmuTime>(stopAtMs * 1e6));

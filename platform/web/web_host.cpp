@@ -69,6 +69,7 @@ void WebHost::begin() {
   anchor(0);
   lastStamp_ = 0;
   stoppedAt_.reset();
+  lastPicture_.reset();
   lines_.clear();
   tones_.clear();
   std::fill(dac_.begin(), dac_.end(), 0xFF);
@@ -159,7 +160,7 @@ EmuTime WebHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   return target;
 }
 
-void WebHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,
+void WebHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                       const ScreenRect& changed) {
   if (std::memcmp(dac, dac_.data(), dac_.size()) != 0) {
     std::memcpy(dac_.data(), dac, dac_.size());
@@ -184,6 +185,12 @@ void WebHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* d
     }
   }
   huxPresent(rgba_.data(), r.x, r.y, r.w, r.h);
+  // Kept for the state of the run, which names the last picture by a digest, also after the
+  // program has left the graphics mode.
+  if (!lastPicture_) lastPicture_.emplace();
+  lastPicture_->at = at;
+  std::memcpy(lastPicture_->pixels.data(), pixels, lastPicture_->pixels.size());
+  std::memcpy(lastPicture_->dac.data(), dac, lastPicture_->dac.size());
 }
 
 void WebHost::videoMode(EmuTime, std::uint8_t mode) {

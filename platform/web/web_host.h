@@ -7,6 +7,7 @@
 // The page's own script (web/app.js) is the other half: it owns the canvas, the audio graph and
 // the key queue this host reads. Nothing here is needed by a desktop build.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ class WebHost : public Host {
   // Emulated time runs `factor` times as fast as real time (1 for play).
   void setSpeed(double factor);
 
+  // The picture last drawn on the canvas: when it came, the program's pixels and colours.
+  struct Picture {
+    EmuTime at = 0;
+    std::array<std::uint8_t, 320 * 200> pixels{};
+    std::array<std::uint8_t, 768> dac{};
+  };
+  const std::optional<Picture>& lastPicture() const { return lastPicture_; }
   const std::vector<TextLine>& lines() const { return lines_; }
   const std::vector<Tone>& tones() const { return tones_; }
 
@@ -81,6 +89,7 @@ class WebHost : public Host {
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint32_t> colours_;
   std::vector<std::uint8_t> dac_;
+  std::optional<Picture> lastPicture_;
   std::vector<TextLine> lines_;
   std::vector<Tone> tones_;
 };

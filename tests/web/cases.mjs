@@ -241,10 +241,10 @@ export const cases = {
     await until(async () => (await state(page)).timeMs === stopAt, 'the stop', 30000);
     await sleep(100);
     const want = huxsim(script, stopAt, ['--random', '0']);
-    assert.equal(differing(await pixels(page), want.screen), 0);
     const s = await state(page);
     assert.ok(s.frames > 50);
     assert.deepEqual(s, want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
     assert.deepEqual(page.errors, []);
   },
 };
