@@ -50,6 +50,7 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
+  "clang-format:checks that the code is formatted as .clang-format says"
   "chromium:the browser the page's tests run in, headless"
   "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
 )
