@@ -3,10 +3,10 @@
 // reads the pictures and sprites from there, as the game did from its own folder on DOS.
 
 #include <CLI/CLI.hpp>
-
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,74 +17,49 @@
 #include "platform/sdl/data_folder.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
+#include "program/demo_session.h"
 #include "program/program.h"
 #include "tools/artbuild/png_io.h"
-#include "tools/huxsim/args.h"
 
 namespace {
 
 constexpr int kUsageExit = 64;
+constexpr int kDataExit = 1;
 
-// What the player's command line says; unset values come from the settings file.
+// What the player's command line says; what it leaves unset comes from the settings file.
 struct PlayerOptions {
-  std::string data, settings, window, scale, clock;
+  std::string data, settings, window, scale;
   bool fullscreen = false, noSound = false;
 };
 
-// The game's own options. Another part of the program adds its options to the same app beside
-// these, and reads them after the parse.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+  char x = 0, rest = 0;
+  std::istringstream in(s);
+  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) && w >= 1 && h >= 1 &&
+         w <= 16384 && h <= 16384;
+}
+
 void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
   app.set_version_flag("--version", "huxlerama " HUX_VERSION);
   app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter switches)");
   app.add_option("--window", o.window, "The window's size, e.g. 960x720")
-      ->type_name("WxH")
+      ->option_text("WxH")
       ->check(CLI::Validator(
           [](std::string& s) {
             int w = 0, h = 0;
-            char x = 0, rest = 0;
-            std::istringstream in(s);
-            if (!(in >> w >> x >> h) || x != 'x' || in >> rest || w < 1 || h < 1 || w > 16384 ||
-                h > 16384) {
-              return std::string("--window wants WIDTHxHEIGHT, e.g. 960x720: ") + s;
-            }
-            return std::string();
+            if (parseWindowSize(s, w, h)) return std::string();
+            return std::string("wants WIDTHxHEIGHT, e.g. 960x720: ") + s;
           },
           ""));
-  app.add_option("--scale", o.scale, "How the picture fills the window")
+  app.add_option("--scale", o.scale, "How the picture fills the window: sharp, nearest, smooth")
+      ->option_text("HOW")
       ->check(CLI::IsMember({"sharp", "nearest", "smooth"}));
   app.add_option("--data", o.data, "The folder of the game's data files (also HUXLERAMA_DATA)")
-      ->type_name("DIR");
+      ->option_text("DIR");
   app.add_flag("--no-sound", o.noSound, "Keep the speaker silent");
   app.add_option("--settings", o.settings,
                  "The settings file (default $XDG_CONFIG_HOME/huxlerama/settings.toml)")
-      ->type_name("FILE");
-  app.add_option("--clock", o.clock,
-                 "The emulated PC's time of day at start (default: the desktop's)")
-      ->type_name("HH:MM:SS.hh")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            try {
-              hux::sim::parseClock(s);
-            } catch (const hux::sim::UsageError& e) {
-              return e.message;
-            }
-            return std::string();
-          },
-          ""));
-}
-
-// The desktop's time of day, as the PC's clock would show it at power-on.
-hux::TimeOfDay desktopTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  hux::TimeOfDay t;
-  t.hours = static_cast<std::uint8_t>(local.tm_hour);
-  t.minutes = static_cast<std::uint8_t>(local.tm_min);
-  t.seconds = static_cast<std::uint8_t>(std::min(local.tm_sec, 59));
-  t.hundredths = static_cast<std::uint8_t>(now.tv_nsec / 10'000'000);
-  return t;
+      ->option_text("FILE");
 }
 
 std::string readWhole(const std::string& path) {
@@ -110,6 +85,8 @@ int main(int argc, char** argv) {
                "huxlerama"};
   PlayerOptions o;
   addPlayerOptions(app, o);
+  hux::DemoOptions demoOptions;
+  hux::addDemoOptions(app, demoOptions);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -117,7 +94,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "huxlerama: " << e.what() << "\n" << app.help();
+    std::cerr << "huxlerama: " << e.what() << '\n' << app.help();
     return kUsageExit;
   }
 
@@ -128,13 +105,13 @@ int main(int argc, char** argv) {
     read = hux::readSettings(settingsPath);
     if (!read.found && read.problems.empty()) {
       const std::string error = hux::writeSettingsFile(settingsPath, hux::defaultSettingsText());
-      if (!error.empty()) std::cerr << "huxlerama: " << error << "\n";
+      if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
     }
   }
   const hux::Settings& s = read.settings;
   hux::SdlHost::Options host;
   host.bindings = hux::Bindings(s, settingsPath, read.problems);
-  for (const std::string& p : read.problems) std::cerr << "huxlerama: " << p << "\n";
+  for (const std::string& p : read.problems) std::cerr << "huxlerama: " << p << '\n';
 
   host.width = s.window.width;
   host.height = s.window.height;
@@ -147,43 +124,48 @@ int main(int argc, char** argv) {
   host.pauseOnFocusLoss = s.play.pauseOnFocusLoss;
   host.icon = {hux::windowIcon.width, hux::windowIcon.height, hux::windowIcon.pixels};
   host.writePng = &writeScreenshot;
-  if (!o.window.empty()) {
-    std::sscanf(o.window.c_str(), "%dx%d", &host.width, &host.height);
-  }
+  if (!o.window.empty()) parseWindowSize(o.window, host.width, host.height);
   if (!o.scale.empty()) host.scale = *hux::scaleFromName(o.scale);
 
+  // What the window opened as: only what the player changed while playing is remembered, not a
+  // one-off --window or --fullscreen.
+  const hux::SdlHost::WindowState opened{host.width, host.height, host.fullscreen};
+
   const char* env = std::getenv("HUXLERAMA_DATA");
-  const hux::DataFolderChoice data =
-      hux::findDataFolder(o.data, env ? env : "", s.play.data, hux::executableFolder(),
-                          HUX_INSTALLED_DATA_RELATIVE);
+  const hux::DataFolderChoice data = hux::findDataFolder(
+      o.data, env ? env : "", s.play.data, hux::executableFolder(), HUX_INSTALLED_DATA_RELATIVE);
   if (!data.error.empty()) {
-    std::cerr << "huxlerama: " << data.error << "\n";
-    return 1;
+    std::cerr << "huxlerama: " << data.error << '\n';
+    return kDataExit;
   }
   hux::PcConfig config;
   config.currentDirectory = data.folder;
-  config.startTime = o.clock.empty() ? desktopTime() : hux::sim::parseClock(o.clock);
 
   int code = 0;
   std::optional<hux::SdlHost::WindowState> window;
   int signal = 0;
-  {
+  try {
+    // A demo that cannot be played is told before any window opens.
+    hux::DemoSession demo(demoOptions);
     hux::SdlHost sdl(std::move(host));
-    hux::Program program(sdl, std::move(config));
+    hux::Program program(demo.wrap(sdl), demo.pcConfig(std::move(config)));
     // Leaving this block closes the window and the audio device on the way out.
-    code = program.run();
+    code = demo.run(program);
     window = sdl.windowState();
     signal = sdl.stopSignal();
+  } catch (const hux::DemoError& e) {
+    std::cerr << "huxlerama: " << e.message << '\n';
+    return e.exitCode;
   }
 
   // The window's size and full screen are remembered; everything else in the file stays.
   if (window && !settingsPath.empty() && std::filesystem::exists(settingsPath) &&
-      (window->width != s.window.width || window->height != s.window.height ||
-       window->fullscreen != s.window.fullscreen)) {
+      (window->width != opened.width || window->height != opened.height ||
+       window->fullscreen != opened.fullscreen)) {
     const std::string text = hux::withWindowRemembered(readWhole(settingsPath), window->width,
                                                        window->height, window->fullscreen);
     const std::string error = hux::writeSettingsFile(settingsPath, text);
-    if (!error.empty()) std::cerr << "huxlerama: " << error << "\n";
+    if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
   }
   // Ended by a signal: the shell's convention, 128 and its number.
   if (signal != 0) return 128 + signal;

@@ -43,8 +43,8 @@ BUILD_PACKAGES=(
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
   "libtomlplusplus-dev:reads the player's settings file"
-  "libcli11-dev:reads the programs' command lines"
   "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
+  "libcli11-dev:reads the command lines of huxtool and the other programs"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -56,4 +56,14 @@ TEST_PACKAGES=(
   "xauth:lets Xvfb start"
   "xdotool:types keys into the game's window and destroys it in the tests"
   "x11-utils:xwininfo reads the window's size and place in the tests"
+  "clang-format:checks that the code is formatted as .clang-format says"
+  "chromium:the browser the page's tests run in, headless"
+  "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
+)
+# The game in the browser (./play --web, and the browser build beside the desktop one in ./test):
+# the WebAssembly compiler, the node module its optimiser needs, and a server for the site.
+WEB_PACKAGES=(
+  "emscripten:compiles the game to WebAssembly for the browser"
+  "node-acorn:emscripten's optimiser needs it"
+  "python3:serves the site for ./play --web"
 )

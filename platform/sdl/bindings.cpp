@@ -42,8 +42,8 @@ void Bindings::bind(const Settings& settings, const std::string& path,
                     std::vector<std::string>& problems) {
   const std::vector<ActionInfo>& all = actions();
   auto problem = [&](const BindingEntry& e, const char* table, const std::string& what) {
-    problems.push_back(path + ":" + std::to_string(e.line) + ": " + table + "." + e.action +
-                       ": " + what + "; left unbound");
+    problems.push_back(path + ":" + std::to_string(e.line) + ": " + table + "." + e.action + ": " +
+                       what + "; left unbound");
   };
   auto claim = [&](std::map<int, Target>& map, int code, Target t, const BindingEntry& e,
                    const char* table, const std::string& name) {

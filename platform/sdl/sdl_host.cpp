@@ -112,7 +112,8 @@ struct SdlHost::Impl {
   RealClock clock{SDL_GetPerformanceFrequency()};
   KeyRouter router;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
-  struct sigaction oldInt {}, oldTerm {};
+  struct sigaction oldInt {
+  }, oldTerm{};
   bool ownInt = false, ownTerm = false;
   int stopSignal = 0;
   bool quitSent = false;
@@ -264,8 +265,8 @@ struct SdlHost::Impl {
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
         control(KeyRouter::padSource(e.cbutton.which, e.cbutton.button),
-                options.bindings.forButton(e.cbutton.button),
-                e.type == SDL_CONTROLLERBUTTONDOWN, out);
+                options.bindings.forButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN,
+                out);
         break;
       case SDL_CONTROLLERAXISMOTION:
         for (bool positive : {false, true}) {
@@ -389,11 +390,10 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   if (m.screen) {
     // Only keys matter; the pointer and text input would only wake the host for nothing.
     SDL_StopTextInput();
-    for (Uint32 type :
-         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERMOTION,
-          SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_KEYMAPCHANGED,
-          SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
-          SDL_JOYBUTTONUP}) {
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                        SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING,
+                        SDL_TEXTINPUT, SDL_KEYMAPCHANGED, SDL_JOYAXISMOTION, SDL_JOYBALLMOTION,
+                        SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP}) {
       SDL_EventState(type, SDL_IGNORE);
     }
     if (o.gamepads) {

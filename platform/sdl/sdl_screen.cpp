@@ -101,6 +101,10 @@ SdlScreen::~SdlScreen() {
   closeRenderer();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
+  // The server's answer to destroying a window that another program already destroyed is an
+  // error; it must arrive while our handler still takes it, not when SDL closes the connection
+  // with Xlib's own handler back, which prints it and exits.
+  if (x11_) x11_->settle();
 }
 
 bool SdlScreen::openRenderer() {
@@ -272,8 +276,8 @@ void SdlScreen::drawRenderer() {
       enlargedH_ = kH * my;
     }
     if (enlarged_) {
-      SDL_SetTextureScaleMode(enlarged_,
-                              scale_ == Scale::nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      SDL_SetTextureScaleMode(
+          enlarged_, scale_ == Scale::nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
       SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);

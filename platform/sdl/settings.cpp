@@ -46,8 +46,7 @@ class Reader {
     return n->as_table();
   }
 
-  void integer(const toml::table& t, const char* table, const char* key, int lo, int hi,
-               int& out) {
+  void integer(const toml::table& t, const char* table, const char* key, int lo, int hi, int& out) {
     const toml::node* n = t.get(key);
     if (!n) return;
     std::string name = std::string(table) + "." + key;
@@ -94,7 +93,8 @@ class Reader {
     for (auto&& [k, v] : t) {
       bool ok = false;
       for (std::string_view name : known) ok = ok || k.str() == name;
-      if (!ok) problem(lineOf(v), std::string(table) + "." + std::string(k.str()), "no such setting");
+      if (!ok)
+        problem(lineOf(v), std::string(table) + "." + std::string(k.str()), "no such setting");
     }
   }
   void bindings(const toml::table& t, const char* table, std::vector<BindingEntry>& out) {

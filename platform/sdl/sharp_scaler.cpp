@@ -95,8 +95,7 @@ std::vector<ScaleTap> nearestTaps(int source, int out) {
   std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(1, out)));
   const std::int64_t s = std::max(1, source), d = static_cast<std::int64_t>(taps.size());
   for (std::int64_t o = 0; o < d; ++o) {
-    taps[static_cast<std::size_t>(o)] = {static_cast<std::uint16_t>(std::min(o * s / d, s - 1)),
-                                         0};
+    taps[static_cast<std::size_t>(o)] = {static_cast<std::uint16_t>(std::min(o * s / d, s - 1)), 0};
   }
   return taps;
 }
@@ -144,8 +143,7 @@ void SharpScaler::resize(int width, int height, Scale scale) {
 }
 
 PictureRect SharpScaler::scale(const std::uint8_t* pixels, const std::uint32_t* colours,
-                               std::uint8_t* out, std::ptrdiff_t pitch,
-                               const ScreenRect& changed) {
+                               std::uint8_t* out, std::ptrdiff_t pitch, const ScreenRect& changed) {
   ScreenRect c = drawn_ ? changed : ScreenRect{0, 0, kWidth, kHeight};
   const int x0 = std::clamp(c.x, 0, kWidth), x1 = std::clamp(c.x + c.w, x0, kWidth);
   const int y0 = std::clamp(c.y, 0, kHeight), y1 = std::clamp(c.y + c.h, y0, kHeight);

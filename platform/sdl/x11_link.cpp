@@ -77,6 +77,10 @@ bool X11Link::hasWindowManager() const {
   return found;
 }
 
+void X11Link::settle() const {
+  XSync(static_cast<Display*>(display_), False);
+}
+
 bool X11Link::gone() const {
   return windowGone.load();
 }

@@ -26,6 +26,8 @@ class X11Link {
   // as every later one is), or `msg` says so.
   bool gone() const;
   bool destroyedBy(const SDL_SysWMmsg& msg) const;
+  // Waits for the server's answers to everything sent so far, errors included.
+  void settle() const;
 
  private:
   X11Link() = default;

@@ -168,7 +168,7 @@ for how in windowclose windowkill; do
   rc=$?
   pid=""
   check "xdotool $how: exit 0 (got $rc)" '[ $rc -eq 0 ]'
-  check "xdotool $how: nothing on standard error" '[ ! -s "$scratch/err" ]'
+  check "xdotool $how: nothing on standard error" '[ ! -s "$scratch/err" ]' || cat "$scratch/err" >&2
 done
 
 exit $fail

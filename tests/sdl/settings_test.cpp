@@ -44,7 +44,8 @@ TEST(Settings, AGoodValueIsReadAndABadOneNamedByLineAndKeyWithItsDefaultKept) {
                 "scale = \"smooth\"\n[play]\npause_on_focus_loss = false\ndata = \"/srv/game\"\n"
                 "[sound]\nenabled = false\nvolume = 30\n",
                 ""},
-           Case{"[window]\nwidth = 1280\nheight = \"tall\"\n", "f.toml:3: window.height: not a whole"},
+           Case{"[window]\nwidth = 1280\nheight = \"tall\"\n",
+                "f.toml:3: window.height: not a whole"},
            Case{"[window]\n\nwidth = 0\n", "f.toml:3: window.width: outside 1 to 16384: 0"},
            Case{"[window]\nscale = \"blurry\"\n", "f.toml:2: window.scale: \"blurry\" is not"},
            Case{"[sound]\nvolume = 101\n", "f.toml:2: sound.volume: outside 0 to 100"},
@@ -217,15 +218,15 @@ TEST(KeyRouter, TwoControlsOfOneKeyMakeOnePressAndOneRelease) {
   r.press(arrow, keys::right, false, 25, out);  // the desktop's repeat
   r.release(arrow, false, 30, out);
   r.release(pad, false, 40, out);
-  EXPECT_EQ(seen(out), (std::vector<Seen>{{Kind::keyDown, keys::right, 10},
-                                          {Kind::keyUp, keys::right, 40}}));
+  EXPECT_EQ(seen(out),
+            (std::vector<Seen>{{Kind::keyDown, keys::right, 10}, {Kind::keyUp, keys::right, 40}}));
   // A gamepad unplugged while its button is held lets the key go.
   out.clear();
   r.press(pad, keys::right, false, 50, out);
   r.releaseDevice(3, false, 60, out);
   r.release(pad, false, 70, out);
-  EXPECT_EQ(seen(out), (std::vector<Seen>{{Kind::keyDown, keys::right, 50},
-                                          {Kind::keyUp, keys::right, 60}}));
+  EXPECT_EQ(seen(out),
+            (std::vector<Seen>{{Kind::keyDown, keys::right, 50}, {Kind::keyUp, keys::right, 60}}));
 }
 
 TEST(KeyRouter, NothingPressedOrReleasedInAPauseReachesTheGameAndNoKeyStaysStuck) {
