@@ -42,6 +42,7 @@ BUILD_PACKAGES=(
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
+  "scdoc:writes the manual pages"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -49,4 +50,15 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
+  "dpkg-dev:works out the .deb's dependencies (dpkg-shlibdeps)"
+  "file:lets CPack find the programs in the .deb"
+  "lintian:checks the .deb as Debian checks its packages"
+  "devscripts:hardening-check, which checks the programs' hardening"
+  "appstream:validates the AppStream metainfo"
+  "desktop-file-utils:validates the desktop entry"
+  "man-db:renders the manual pages, with groff's warnings"
+  "xvfb:a display server for starting the packaged game"
+  "xauth:lets Xvfb start"
+  "xdotool:finds the game's window"
+  "x11-apps:xwd, which takes a picture of the game's window"
 )
