@@ -48,13 +48,8 @@ endfunction()
 
 if(HUX_SDL)
   install(TARGETS huxlerama RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/huxlerama)
-  # The program finds its data from where it lies, so the command on the PATH is only a
-  # relative link to it: no shell between the desktop and the game, and the current folder
-  # stays the caller's.
-  file(RELATIVE_PATH hux_data_from_program ${CMAKE_INSTALL_FULL_LIBEXECDIR}/huxlerama
-       ${CMAKE_INSTALL_FULL_DATADIR}/huxlerama)
-  target_compile_definitions(huxlerama PRIVATE
-    HUX_INSTALLED_DATA_FROM_PROGRAM="${hux_data_from_program}")
+  # The command on the PATH starts the program in its data folder, so that it finds its data
+  # wherever the prefix lies.
   configure_file(packaging/huxlerama.sh.in ${CMAKE_BINARY_DIR}/huxlerama.sh @ONLY)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/huxlerama.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME huxlerama)
 

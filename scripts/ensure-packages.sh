@@ -43,6 +43,7 @@ BUILD_PACKAGES=(
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
   "scdoc:writes the manual pages"
+  "libcli11-dev:reads the command lines of huxtool and the other programs"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -61,4 +62,14 @@ TEST_PACKAGES=(
   "xauth:lets Xvfb start"
   "xdotool:finds the game's window"
   "x11-apps:xwd, which takes a picture of the game's window"
+  "clang-format:checks that the code is formatted as .clang-format says"
+  "chromium:the browser the page's tests run in, headless"
+  "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
+)
+# The game in the browser (./play --web, and the browser build beside the desktop one in ./test):
+# the WebAssembly compiler, the node module its optimiser needs, and a server for the site.
+WEB_PACKAGES=(
+  "emscripten:compiles the game to WebAssembly for the browser"
+  "node-acorn:emscripten's optimiser needs it"
+  "python3:serves the site for ./play --web"
 )

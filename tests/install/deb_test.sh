@@ -5,9 +5,11 @@
 # its title on standard output and its title picture in the window. As root (CI) the package is
 # installed with apt-get, started from the PATH and purged again; elsewhere it is unpacked with
 # dpkg -x and started from there.
-#   deb_test.sh SOURCE_DIR WORK_DIR [WERROR]
+#   deb_test.sh SOURCE_DIR WORK_DIR WERROR DATA_FILE...   (the data files the game reads)
 set -uo pipefail
-source_dir=$1 work=$2 werror=${3:-OFF}
+source_dir=$1 work=$2 werror=$3
+shift 3
+data_files=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/layout.sh"
 build=$work/build-release
@@ -57,7 +59,7 @@ hardening-check --nocfprotection "$scratch/unpacked/usr/libexec/huxlerama/huxler
 # A Debian-style install of the same tree: games on /usr/games, data under share/games, what the
 # desktop reads under share/.
 DESTDIR=$scratch/destdir cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install"
-check_layout "$scratch/destdir/usr" games share/games
+check_layout "$scratch/destdir/usr" games share/games "${data_files[@]}"
 diff <(cd "$scratch/destdir" && find . ! -type d | sort) \
      <(cd "$scratch/unpacked" && find . ! -type d | sort) >/dev/null ||
   { echo "FAIL: the .deb and the install hold different files"; status=1; }

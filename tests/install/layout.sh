@@ -1,7 +1,9 @@
 # Sourced by the install tests: checks an installed tree. Sets status=1 on a fault.
-#   check_layout ROOT BINDIR DATADIR      e.g. check_layout "$destdir/usr" games share/games
+#   check_layout ROOT BINDIR DATADIR DATA_FILE...
+#     e.g. check_layout "$destdir/usr" games share/games rw0.kyn ...   (the files the game reads)
 check_layout() {
-  local root=$1 bindir=$2 datadir=$3 f count icon
+  local root=$1 bindir=$2 datadir=$3 f icon
+  shift 3
   for f in "$bindir/huxlerama" "$bindir/huxtool" libexec/huxlerama/huxlerama \
            share/applications/io.github.huxlerama.Huxlerama.desktop \
            share/metainfo/io.github.huxlerama.Huxlerama.metainfo.xml \
@@ -10,8 +12,10 @@ check_layout() {
            share/doc/huxlerama/changelog.gz; do
     [ -e "$root/$f" ] || { echo "FAIL: $f is not installed"; status=1; }
   done
-  count=$(find "$root/$datadir/huxlerama" \( -name '*.kyn' -o -name '*.hux' \) | wc -l)
-  [ "$count" -eq 23 ] || { echo "FAIL: $count data files in $datadir/huxlerama, not 23"; status=1; }
+  [ $# -gt 0 ] || { echo "FAIL: no data files named"; status=1; }
+  for f in "$@"; do
+    [ -f "$root/$datadir/huxlerama/$f" ] || { echo "FAIL: data file $f is not installed"; status=1; }
+  done
   # Only the game's own files go under DATADIR; what a desktop reads stays under share/.
   if [ "$datadir" != share ]; then
     f=$(find "$root/$datadir" -mindepth 1 -maxdepth 1 ! -name huxlerama)
