@@ -1,5 +1,6 @@
 #include "platform/pc/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,14 +279,33 @@ TEST_F(FilesTest, ReusesTheLowestFreeHandleUpToTheOpenLimit) {
 }
 
 TEST_F(FilesTest, AFileThatCannotBeReadDoesNotOpen) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("locked.kyn", "secret");
+  write("open.kyn", "plain");
   fs::permissions(dir_ / "locked.kyn", fs::perms::none);
-  Files files(dir_.string());
-  EXPECT_EQ(files.open("locked.kyn"), std::nullopt);
-  // Found by its name in another case, it still cannot be read.
-  EXPECT_EQ(files.open("LOCKED.KYN"), std::nullopt);
-  EXPECT_EQ(files.openCount(), 0);
+  auto opens = [&](const char* name) {
+    Files files(dir_.string());
+    bool opened = files.open(name).has_value();
+    return opened || files.openCount() != 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(opens("locked.kyn"));
+    // Found by its name in another case, it still cannot be read.
+    EXPECT_FALSE(opens("LOCKED.KYN"));
+    EXPECT_TRUE(opens("open.kyn"));
+    return;
+  }
+  // Root reads any file whatever its mode: the same opens run in a child process dropped to
+  // the ordinary user nobody, who may look into the folder but not read the locked file.
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+          std::_Exit(2);
+        }
+        std::_Exit(!opens("locked.kyn") && !opens("LOCKED.KYN") && opens("open.kyn") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

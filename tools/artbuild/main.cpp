@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "tools/artbuild/colour_map.h"
+#include "tools/artbuild/font.h"
 #include "tools/artbuild/formats.h"
 #include "tools/artbuild/icon.h"
 #include "tools/artbuild/palette.h"
@@ -59,7 +60,7 @@ Result<SpriteLibrary> loadSprites(const fs::path& assets) {
   for (const fs::path& src : filesWithExtension(assets / "sprites", ".txt")) {
     auto text = readText(src);
     if (!text) return Result<SpriteLibrary>::fail("cannot read " + src.string());
-    Result<SpriteSource> parsed = parseSpriteSource(*text);
+    Result<SpriteSource> parsed = parseSpriteSource(*text, {assets / "sprites"});
     if (!parsed) return Result<SpriteLibrary>::fail(src.filename().string() + " " + parsed.error);
     sprites[src.stem().string() + ".hux"] = std::move(parsed.value->frames);
   }
@@ -103,6 +104,17 @@ int writeColours(const fs::path& assets, const fs::path& header) {
   return 0;
 }
 
+// The palette and the font of ASSETS, where it has them; else the built-in copies.
+int useArtOf(const fs::path& assets) {
+  if (auto text = readText(assets / "palette.txt")) {
+    if (std::string why = usePalette(*text); !why.empty()) return failWith("palette.txt " + why);
+  }
+  if (auto text = readText(assets / "font.txt")) {
+    if (std::string why = useFont(*text); !why.empty()) return failWith("font.txt " + why);
+  }
+  return 0;
+}
+
 int buildIcons(const fs::path& source, const fs::path& iconDir, const fs::path& header) {
   auto text = readText(source);
   if (!text) return failWith("cannot read " + source.string());
@@ -126,6 +138,8 @@ int buildIcons(const fs::path& source, const fs::path& iconDir, const fs::path& 
   fs::create_directories(header.parent_path(), ec);
   std::string code =
       windowIconHeader(iconPixels(parsed.value->frames, palette, kWindowIconSize), kWindowIconSize);
+  // Written only when it changed, so that the desktop host is not compiled again for nothing.
+  if (readText(header) == code) return 0;
   if (!writeFileBytes(header.string(), std::vector<std::uint8_t>(code.begin(), code.end()))) {
     return failWith("cannot write " + header.string());
   }
@@ -136,6 +150,7 @@ int buildIcons(const fs::path& source, const fs::path& iconDir, const fs::path& 
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string_view(argv[1]) == "--icons") {
+    if (int failed = useArtOf(fs::path(argv[2]).parent_path())) return failed;
     return buildIcons(argv[2], argv[3], argv[4]);
   }
   if (argc == 4 && std::string_view(argv[1]) == "--colours") return writeColours(argv[2], argv[3]);
@@ -145,6 +160,7 @@ int main(int argc, char** argv) {
         "ASSETS_DIR HEADER");
   }
   fs::path assets = argv[1], out = argv[2];
+  if (int failed = useArtOf(assets)) return failed;
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) return failWith("cannot create " + out.string() + ": " + ec.message());

@@ -13,7 +13,7 @@
 namespace hux::art {
 
 struct Ramp {
-  std::string_view name;
+  std::string name;
   // The first of its 16 colours.
   std::uint8_t first;
 };
@@ -21,6 +21,11 @@ struct Ramp {
 // The ramps in palette order: grey, skin, red, fire, gold, leaf, teal, sky, night, violet, wood,
 // stone, brick, steel, sand, rose.
 const std::vector<Ramp>& ramps();
+
+// Replaces the palette with the one in `text` (the form of assets/palette.txt: a ramp a line,
+// its name and its key colours SHADE:R,G,B; 16 ramps). Returns "" or "line N: what is wrong",
+// keeping the palette as it was. Until then the palette is the built-in copy of that file.
+std::string usePalette(const std::string& text);
 
 // The palette as it is stored in every picture's tail.
 const Rgb& gamePalette();
