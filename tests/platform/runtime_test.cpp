@@ -147,7 +147,14 @@ TEST(RuntimeHeap, ReleasingABlockTwiceEndsTheProgram) {
   Runtime rt(pc);
   std::uint8_t* a = rt.reserve(100);
   rt.release(a, 100);
-  EXPECT_THROW(rt.release(a, 100), ProgramExit);
+  try {
+    rt.release(a, 100);
+    ADD_FAILURE() << "a second release returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, Runtime::kInvalidPointerCode);
+  }
+  ASSERT_EQ(host.lines().size(), 1u);
+  EXPECT_EQ(host.lines()[0].text, "Runtime error 204: invalid pointer operation");
 }
 
 }  // namespace
