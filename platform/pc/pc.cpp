@@ -359,7 +359,7 @@ void Pc::int16(Registers& r) {
       const ShiftState& s = keyboard_.shiftState();
       std::uint8_t flags = (s.rightShift ? 0x01 : 0) | (s.leftShift ? 0x02 : 0) |
                            (s.ctrl ? 0x04 : 0) | (s.alt ? 0x08 : 0) | (s.numLock ? 0x20 : 0) |
-                           (s.capsLock ? 0x40 : 0);
+                           (s.capsLock ? 0x40 : 0) | (s.insert ? 0x80 : 0);
       r.setAl(flags);
       break;
     }

@@ -197,6 +197,27 @@ TEST(Clock, BiosReadWaitsForTheKeyAndReturnsBothCodes) {
   EXPECT_EQ(pc.now(), 1'000 * kNsPerMs);
 }
 
+TEST(Clock, TheShiftFlagsCallReportsTheInsertState) {
+  HeadlessHost host;
+  host.press(10 * kNsPerMs, keys::insert);
+  host.press(20 * kNsPerMs, keys::leftShift);
+  host.release(30 * kNsPerMs, keys::insert);
+  host.tap(40 * kNsPerMs, keys::insert);
+  Pc pc(host);
+  auto flagsAt = [&](std::int64_t msAt) {
+    pc.advanceTo(msAt * kNsPerMs);
+    Registers r;
+    r.setAh(0x02);
+    pc.int16(r);
+    return r.al();
+  };
+  EXPECT_EQ(flagsAt(5), 0x00);
+  EXPECT_EQ(flagsAt(15), 0x80);
+  EXPECT_EQ(flagsAt(25), 0x82);
+  EXPECT_EQ(flagsAt(35), 0x82) << "the state stays after the release";
+  EXPECT_EQ(flagsAt(100), 0x02) << "the next press turns it off";
+}
+
 TEST(Clock, ClosingTheWindowEndsTheProgramWithCodeZero) {
   HeadlessHost host;
   host.quit(10 * kNsPerMs);
