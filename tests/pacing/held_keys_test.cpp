@@ -7,7 +7,7 @@
 
 #include "game/world.h"
 #include "platform/pc/keyboard.h"
-#include "program/headless_game.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // Bombs thrown in room 1 while `keys` plays, the run going on to `until`.
 int bombsThrown(const std::function<void(HeadlessHost&)>& keys, EmuTime until) {
   // A run that leaves play (a hero out of lives at the question) stops at `until` all the same.
-  HeadlessGame rig({.stopAt = until}, {.currentDirectory = HUX_DATA_DIR});
+  test::Rig rig({.stopAt = until}, test::onGameData());
   for (int i = 1; i <= 3; ++i) rig.host.tap(i * 500 * kNsPerMs, keys::space);
   keys(rig.host);
   int thrown = 0;
