@@ -42,6 +42,7 @@ BUILD_PACKAGES=(
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
+  "libcli11-dev:reads the command lines of huxtool and the other programs"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -49,4 +50,5 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
+  "clang-format:checks that the code is formatted as .clang-format says"
 )

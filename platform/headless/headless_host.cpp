@@ -35,12 +35,21 @@ EmuTime HeadlessHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>&
 }
 
 void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
-                           const ScreenRect&) {
+                           const ScreenRect& changed) {
   ++framesShown_;
   if (!options_.captureFrames) return;
-  if (!last_) last_.emplace();
+  // Outside the changed box the picture is the one copied last time; a mode's first picture is
+  // whole.
+  ScreenRect box = changed;
+  if (!last_) {
+    last_.emplace();
+    box = {0, 0, 320, 200};
+  }
   last_->at = at;
-  std::memcpy(last_->pixels.data(), pixels, last_->pixels.size());
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    std::memcpy(&last_->pixels[static_cast<std::size_t>(y * 320 + box.x)], pixels + y * 320 + box.x,
+                static_cast<std::size_t>(box.w));
+  }
   std::memcpy(last_->dac.data(), dac, last_->dac.size());
   if (presentHook_) presentHook_(*last_);
 }

@@ -1,13 +1,17 @@
 #pragma once
-// DOS files for reading, relative to the program's current directory. Names are matched exactly,
-// or else case-insensitively, as the DOS file system does. Every failure is an outcome; nothing
-// is thrown, and a failed call leaves nothing behind that a later call would report.
+// DOS files for reading: the handle table of DOS over a FileSystem (file_system.h), which finds
+// names in the current directory, exactly or else case-insensitively, as the DOS file system
+// does. Every failure is an outcome; nothing is thrown, and a failed call leaves nothing behind
+// that a later call would report.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pc/file_system.h"
 
 namespace hux {
 
@@ -17,12 +21,13 @@ class Files {
   static constexpr int kFirstHandle = 5;
   static constexpr int kMaxOpen = 15;
 
+  // The files of a directory of the host's disk.
   explicit Files(std::string currentDirectory = ".");
-  ~Files();
+  explicit Files(std::shared_ptr<FileSystem> fileSystem);
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
-  const std::string& currentDirectory() const { return dir_; }
+  FileSystem& fileSystem() { return *fs_; }
 
   // Opens a regular file for reading. Fails for a name that is empty, holds a NUL, names a
   // directory or anything else that is not a regular file, cannot be read, or when kMaxOpen
@@ -40,14 +45,10 @@ class Files {
   int openCount() const;
 
  private:
-  struct Open {
-    int fd = -1;
-  };
-  Open* find(int handle);
-  const Open* find(int handle) const;
+  OpenFile* find(int handle) const;
 
-  std::string dir_;
-  std::vector<Open> open_;  // index = handle - kFirstHandle
+  std::shared_ptr<FileSystem> fs_;
+  std::vector<std::unique_ptr<OpenFile>> open_;  // index = handle - kFirstHandle
 };
 
 }  // namespace hux

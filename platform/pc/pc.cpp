@@ -25,7 +25,9 @@ Pc::Pc(Host& host, PcConfig config)
       vram_(0x10000, 0),
       shown_(kFrameBytes, 0),
       heap_(config.heapBytes),
-      files_(std::move(config.currentDirectory)) {
+      files_(config.fileSystem
+                 ? std::move(config.fileSystem)
+                 : std::make_shared<PosixFileSystem>(std::move(config.currentDirectory))) {
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
   // The first tick of the requested hundredth, so that DOS reads that very time back at once.
   std::int64_t hs = hundredthsOf(config.startTime);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ struct TimeOfDay {
 };
 
 struct PcConfig {
+  // The program's current directory on the host's disk, unless `fileSystem` gives the files.
   std::string currentDirectory = ".";
+  std::shared_ptr<FileSystem> fileSystem;
   std::uint32_t heapBytes = Heap::kDefaultCapacity;
   // The clock at power-on. The tick count starts at the first tick of that hundredth, so a
   // DOS time-of-day reading at once gives this time back.

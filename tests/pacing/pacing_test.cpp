@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/pc/keyboard.h"
@@ -126,6 +127,9 @@ TEST(Pacing, AKeyMovesTheHeroOnScreenWithinThreeRetraces) {
     ASSERT_NE(shown, presents.end()) << "phase " << phase;
     worst = std::max(worst, *shown - keyAt);
   }
+  // The figure, for comparing the moment the monitor takes its picture.
+  RecordProperty("worstKeyToScreenUs", static_cast<int>(worst / 1000));
+  std::printf("worst key to screen: %.3f ms\n", static_cast<double>(worst) / 1e6);
   EXPECT_LE(worst, 3 * kRetraceNs);
 }
 

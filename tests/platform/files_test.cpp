@@ -1,12 +1,15 @@
 #include "platform/pc/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +35,11 @@ class FilesTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
+  // Writes the file on disk and into `memory_`, the same files in memory.
   void write(const std::string& name, const std::string& contents) {
     fs::create_directories((dir_ / name).parent_path());
     std::ofstream(dir_ / name, std::ios::binary) << contents;
+    memory_->put(name, contents);
   }
 
   // The whole of a file opened by `name`, or nothing when the open fails.
@@ -48,6 +53,7 @@ class FilesTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::shared_ptr<MemoryFileSystem> memory_ = std::make_shared<MemoryFileSystem>();
 };
 
 std::size_t openDescriptors() {
@@ -64,7 +70,8 @@ TEST_F(FilesTest, OpensTheExactNameFirstAndElseOneThatDiffersInCase) {
   write("TWIN.HUX", "first");
   write("sub/Inner.txt", "inner");
   write("name with space", "spaced");
-  Files files(dir_.string());
+  Files disk(dir_.string());
+  Files memory(memory_);
 
   struct Case {
     const char* name;
@@ -87,9 +94,14 @@ TEST_F(FilesTest, OpensTheExactNameFirstAndElseOneThatDiffersInCase) {
       {"RW0.KYNX", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(contentsOf(files, c.name), c.contents) << c.name;
-  EXPECT_EQ(files.open(std::string("RW0.KYN\0x", 9)), std::nullopt) << "a name holding a NUL";
-  EXPECT_EQ(files.openCount(), 0);
+  for (Files* files : {&disk, &memory}) {
+    const char* kind = files == &disk ? "disk: " : "memory: ";
+    for (const Case& c : cases) {
+      EXPECT_EQ(contentsOf(*files, c.name), c.contents) << kind << c.name;
+    }
+    EXPECT_EQ(files->open(std::string("RW0.KYN\0x", 9)), std::nullopt) << kind << "a NUL";
+    EXPECT_EQ(files->openCount(), 0) << kind;
+  }
 }
 
 TEST_F(FilesTest, OnlyRegularFilesOpenAndAFailureLeavesNothingBehind) {
@@ -115,40 +127,130 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndAFailureLeavesNothingBehind) {
   EXPECT_EQ(files.size(*h), 7u);
 }
 
-TEST_F(FilesTest, ReadsCountWhatThereIsAndSeeksMayPassTheEnd) {
-  write("ten", "0123456789");
-  Files files(dir_.string());
-  int h = files.open("ten").value();
-  char buffer[32] = {};
+// Reads `name`, which holds `contents` (at least 10 bytes), in pieces, past its end and back.
+void readsCountWhatThereIs(Files& files, const char* name, const std::string& contents) {
+  int h = files.open(name).value();
+  const auto size = static_cast<std::uint32_t>(contents.size());
+  std::string buffer(contents.size() + 16, '\0');
 
-  EXPECT_EQ(files.size(h), 10u);
+  EXPECT_EQ(files.size(h), size);
   EXPECT_EQ(files.position(h), 0u);
-  EXPECT_EQ(files.read(h, buffer, 4), 4u);
+  EXPECT_EQ(files.read(h, buffer.data(), 4), 4u);
   EXPECT_EQ(files.position(h), 4u);
-  EXPECT_EQ(files.read(h, buffer, sizeof buffer), 6u) << "fewer only at the end of the file";
-  EXPECT_EQ(std::string(buffer, 6), "456789");
-  EXPECT_EQ(files.read(h, buffer, sizeof buffer), 0u);
-  EXPECT_EQ(files.position(h), 10u);
+  EXPECT_EQ(files.read(h, buffer.data(), buffer.size()), size - 4) << "fewer only at the end";
+  EXPECT_TRUE(buffer.compare(0, size - 4, contents, 4) == 0);
+  EXPECT_EQ(files.read(h, buffer.data(), buffer.size()), 0u);
+  EXPECT_EQ(files.position(h), size);
 
-  EXPECT_TRUE(files.seek(h, 1000));
-  EXPECT_EQ(files.position(h), 1000u);
-  EXPECT_EQ(files.read(h, buffer, sizeof buffer), 0u);
-  EXPECT_EQ(files.size(h), 10u);
+  EXPECT_TRUE(files.seek(h, size + 990));
+  EXPECT_EQ(files.position(h), size + 990);
+  EXPECT_EQ(files.read(h, buffer.data(), buffer.size()), 0u);
+  EXPECT_EQ(files.size(h), size);
 
   EXPECT_TRUE(files.seek(h, 7));
-  EXPECT_EQ(files.read(h, buffer, 2), 2u);
-  EXPECT_EQ(std::string(buffer, 2), "78");
-  EXPECT_EQ(files.read(h, buffer, 0), 0u);
+  EXPECT_EQ(files.read(h, buffer.data(), 2), 2u);
+  EXPECT_EQ(buffer.substr(0, 2), contents.substr(7, 2));
+  EXPECT_EQ(files.read(h, buffer.data(), 0), 0u);
 
   // A handle that is not open answers nothing and changes nothing.
   files.close(h);
   files.close(h);
   for (int bad : {h, h + 1, 0, -1, Files::kFirstHandle - 1}) {
-    EXPECT_EQ(files.read(bad, buffer, sizeof buffer), 0u) << bad;
+    EXPECT_EQ(files.read(bad, buffer.data(), buffer.size()), 0u) << bad;
     EXPECT_EQ(files.size(bad), std::nullopt) << bad;
     EXPECT_EQ(files.position(bad), std::nullopt) << bad;
     EXPECT_FALSE(files.seek(bad, 0)) << bad;
   }
+}
+
+TEST_F(FilesTest, ReadsCountWhatThereIsAndSeeksMayPassTheEnd) {
+  const std::string ten = "0123456789";
+  std::string big(PosixFileSystem::kMaxKeptFile + 10, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  write("ten", ten);
+  write("kept", ten);
+  write("big", big);
+  // A file read whole at its open, one served from a kept copy, one too big to keep and read
+  // from the disk at each read, and one in memory.
+  Files disk(std::make_shared<PosixFileSystem>(dir_.string(), 0));
+  disk.close(disk.open("kept").value());
+  Files fresh(dir_.string());
+  Files memory(memory_);
+  struct Case {
+    Files* files;
+    const char* name;
+    const std::string& contents;
+  };
+  for (const Case& c : {Case{&fresh, "ten", ten}, Case{&disk, "kept", ten}, Case{&disk, "big", big},
+                        Case{&memory, "ten", ten}}) {
+    SCOPED_TRACE(c.name);
+    readsCountWhatThereIs(*c.files, c.name, c.contents);
+  }
+}
+
+TEST_F(FilesTest, AKeptCopyServesOnlyTheSameFileUnchanged) {
+  // Kept at once, however new the file: the changes below then have to be seen by the look at
+  // the file alone.
+  auto disk = std::make_shared<PosixFileSystem>(dir_.string(), 0);
+  Files files(disk);
+  write("room.kyn", "first");
+  EXPECT_EQ(contentsOf(files, "room.kyn"), "first");
+  EXPECT_EQ(contentsOf(files, "ROOM.KYN"), "first");
+  EXPECT_EQ(contentsOf(files, "room.kyn"), "first");
+  EXPECT_EQ(disk->diskReads(), 1u) << "read once, by either name";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> contents;
+  };
+  const Step steps[] = {
+      {"replaced by a rename",
+       [&] {
+         write("room.new", "other");
+         fs::rename(dir_ / "room.new", dir_ / "room.kyn");
+       },
+       "other"},
+      {"rewritten in place, same size, a later time",
+       [&] {
+         auto before = fs::last_write_time(dir_ / "room.kyn");
+         std::ofstream(dir_ / "room.kyn", std::ios::binary) << "third";
+         fs::last_write_time(dir_ / "room.kyn", before + std::chrono::seconds(1));
+       },
+       "third"},
+      {"grown", [&] { std::ofstream(dir_ / "room.kyn", std::ios::app) << "!"; }, "third!"},
+      {"removed", [&] { fs::remove(dir_ / "room.kyn"); }, std::nullopt},
+      {"a folder now", [&] { fs::create_directory(dir_ / "room.kyn"); }, std::nullopt},
+      {"a pipe now",
+       [&] {
+         fs::remove(dir_ / "room.kyn");
+         ASSERT_EQ(::mkfifo((dir_ / "room.kyn").c_str(), 0600), 0);
+       },
+       std::nullopt},
+      {"a file again",
+       [&] {
+         fs::remove(dir_ / "room.kyn");
+         write("room.kyn", "fifth");
+       },
+       "fifth"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(contentsOf(files, "room.kyn"), step.contents) << step.what;
+    EXPECT_EQ(files.openCount(), 0) << step.what;
+  }
+}
+
+TEST_F(FilesTest, AFileJustWrittenIsReadAgainAtItsNextOpen) {
+  // Two writes within one tick of the file system's clock leave the same times; a file that
+  // new is therefore not kept.
+  auto disk = std::make_shared<PosixFileSystem>(dir_.string());
+  Files files(disk);
+  for (const char* contents : {"aaaa", "bbbb", "cccc"}) {
+    write("sprite.hux", contents);
+    EXPECT_EQ(contentsOf(files, "sprite.hux"), contents);
+  }
+  EXPECT_EQ(disk->diskReads(), 3u);
 }
 
 TEST_F(FilesTest, ReusesTheLowestFreeHandleUpToTheOpenLimit) {
@@ -177,14 +279,33 @@ TEST_F(FilesTest, ReusesTheLowestFreeHandleUpToTheOpenLimit) {
 }
 
 TEST_F(FilesTest, AFileThatCannotBeReadDoesNotOpen) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("locked.kyn", "secret");
+  write("open.kyn", "plain");
   fs::permissions(dir_ / "locked.kyn", fs::perms::none);
-  Files files(dir_.string());
-  EXPECT_EQ(files.open("locked.kyn"), std::nullopt);
-  // Found by its name in another case, it still cannot be read.
-  EXPECT_EQ(files.open("LOCKED.KYN"), std::nullopt);
-  EXPECT_EQ(files.openCount(), 0);
+  auto opens = [&](const char* name) {
+    Files files(dir_.string());
+    bool opened = files.open(name).has_value();
+    return opened || files.openCount() != 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(opens("locked.kyn"));
+    // Found by its name in another case, it still cannot be read.
+    EXPECT_FALSE(opens("LOCKED.KYN"));
+    EXPECT_TRUE(opens("open.kyn"));
+    return;
+  }
+  // Root reads any file whatever its mode: the same opens run in a child process dropped to
+  // the ordinary user nobody, who may look into the folder but not read the locked file.
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+          std::_Exit(2);
+        }
+        std::_Exit(!opens("locked.kyn") && !opens("LOCKED.KYN") && opens("open.kyn") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

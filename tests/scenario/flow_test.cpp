@@ -150,7 +150,9 @@ TEST_F(Scenario, LosingEveryLifeAndQuitting) {
   EXPECT_EQ(r.state["exitCode"], 0);
   ASSERT_FALSE(r.state["textLines"].empty());
   EXPECT_EQ(r.state["textLines"].back(), "Thank You! It was Huxlerama!");
-  EXPECT_LT(r.state["timeMs"].get<double>(), 21000);
+  // The quit came from the "y": after its time, and within the moment it takes to read it.
+  EXPECT_GE(r.state["timeMs"].get<double>(), 20200);
+  EXPECT_LT(r.state["timeMs"].get<double>(), 20300);
 }
 
 TEST_F(Scenario, AMissingSpriteFileEndsTheGame) {

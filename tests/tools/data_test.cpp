@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "display/display.h"
@@ -209,6 +210,118 @@ TEST(WorldFit, SizesMatchTheDistancesTheGameCountsAsATouch) {
   }
   EXPECT_LT(109 + lowestRow(car), 150 + crawlTop);
   EXPECT_GT(109 + lowestRow(car), 150);
+}
+
+}  // namespace
+}  // namespace hux::art
+
+namespace hux::art {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kAssetsDir;
+using test::ScratchDir;
+
+// A copy of the art's sources a test may change, built by the real art builder.
+class ModdedAssets : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  void SetUp() override { fs::copy(kAssetsDir, dir / "assets", fs::copy_options::recursive); }
+  std::string build(const std::string& out = "out") {
+    std::string cmd = std::string(HUX_TEST_ARTBUILD) + " " + (dir / "assets") + " " + (dir / out) +
+                      " 2>" + (dir / "err");
+    if (std::system(cmd.c_str()) == 0) return "";
+    std::ifstream err(dir / "err");
+    std::string line;
+    std::getline(err, line);
+    return line.empty() ? "failed" : line;
+  }
+  std::vector<std::uint8_t> built(const std::string& name, const std::string& out = "out") {
+    return readFileBytes(dir / (out + "/" + name)).value_or(std::vector<std::uint8_t>{});
+  }
+  void replaceIn(const std::string& file, const std::string& from, const std::string& to) {
+    std::ifstream in(dir / ("assets/" + file));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    auto at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+    std::ofstream(dir / ("assets/" + file)) << s;
+  }
+};
+
+TEST_F(ModdedAssets, APaintedPngSourceBuildsIntoTheDataAndSurvivesARebuild) {
+  // The modder's way: the hero's frame 1 out as a PNG, painted over in an editor, kept as the
+  // source of frame 3, and a painted patch on a room.
+  ASSERT_EQ(build("before"), "");
+  auto hero = decodeHux(built("huxler3.hux", "before"));
+  ASSERT_TRUE(hero);
+  ASSERT_EQ(
+      hux::tool::run({"unpack", dir / "before/huxler3.hux", dir / "frames"}, std::cout, std::cerr),
+      0);
+  std::string red = "#C81818";  // red8, exactly a colour of the palette
+  std::string convert = "/usr/bin/convert '" + (dir / "frames/frame01.png") + "' -flop -fill '" +
+                        red + "' -draw 'point 10,20' PNG32:'" +
+                        (dir / "assets/sprites/hero-3.png") + "'";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  replaceIn("sprites/huxler3.txt", "frame 3 mirror 1", "frame 3 png hero-3.png");
+  std::string patch = "/usr/bin/convert -size 4x3 xc:'" + red + "' PNG24:'" +
+                      (dir / "assets/pictures/patch.png") + "'";
+  ASSERT_EQ(std::system(patch.c_str()), 0);
+  std::ofstream(dir / "assets/pictures/rw4.pic", std::ios::app) << "image patch.png 100 20\n";
+
+  for (const char* out : {"first", "again"}) {
+    ASSERT_EQ(build(out), "") << out;
+    auto frames = decodeHux(built("huxler3.hux", out));
+    ASSERT_TRUE(frames) << frames.error;
+    Image expected = (*hero.value)[0];
+    for (int y = 0; y < expected.height; ++y) {
+      for (int x = 0; x < expected.width; ++x) {
+        expected.set(x, y, (*hero.value)[0].at(expected.width - 1 - x, y));
+      }
+    }
+    expected.set(10, 20, *colourByName("red8"));
+    EXPECT_TRUE((*frames.value)[2] == expected) << out;
+    auto room = decodePcx(built("rw4.kyn", out));
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room.value->image.at(100, 20), *colourByName("red8"));
+    EXPECT_EQ(room.value->image.at(103, 22), *colourByName("red8"));
+  }
+  EXPECT_EQ(built("huxler3.hux", "first"), built("huxler3.hux", "again"));
+  EXPECT_TRUE(fs::exists(dir / "assets/sprites/hero-3.png"));
+}
+
+TEST_F(ModdedAssets, APaintedColourOutsideThePaletteNamesTheFileAndPixel) {
+  std::string convert =
+      "/usr/bin/convert -size 2x2 xc:'#FF00FE' PNG24:'" + (dir / "assets/sprites/odd.png") + "'";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  std::ofstream(dir / "assets/sprites/odd.txt") << "frame 1 png odd.png\n";
+  std::string why = build();
+  EXPECT_NE(why.find("odd.txt line 1: odd.png: pixel (0, 0) is #FF00FE"), std::string::npos) << why;
+}
+
+TEST_F(ModdedAssets, ThePaletteAndTheFontAreReadFromTheAssets) {
+  ASSERT_EQ(build("before"), "");
+  // The sky ramp's middle key made green; every picture carries the new colours.
+  replaceIn("palette.txt", "8:64,124,220", "8:64,220,124");
+  // The capital H drawn as a full block, on the title picture.
+  replaceIn("font.txt", "glyph H\n#...#\n#...#\n#...#\n#####\n#...#\n#...#\n#...#",
+            "glyph H\n#####\n#####\n#####\n#####\n#####\n#####\n#####");
+  ASSERT_EQ(build(), "");
+  auto before = decodePcx(built("rw0.kyn", "before")), after = decodePcx(built("rw0.kyn"));
+  ASSERT_TRUE(before && after);
+  int sky8 = *colourByName("sky8");
+  EXPECT_EQ(after.value->palette[sky8 * 3 + 1], 220);
+  EXPECT_EQ(after.value->palette[sky8 * 3 + 2], 124);
+  for (int i = 0; i < 256; ++i) {
+    if (i / 16 == sky8 / 16) continue;
+    EXPECT_EQ(after.value->palette[i * 3], before.value->palette[i * 3]) << i;
+  }
+  EXPECT_NE(built("huxhob.kyn"), built("huxhob.kyn", "before"));
+
+  replaceIn("palette.txt", "grey   0:0,0,0", "grey   0:0,0");
+  EXPECT_NE(build().find("palette.txt line"), std::string::npos);
 }
 
 }  // namespace

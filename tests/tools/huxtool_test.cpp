@@ -12,6 +12,7 @@
 
 #include "tests/tools/test_files.h"
 #include "tools/artbuild/palette.h"
+#include "tools/artbuild/sprite_source.h"
 #include "tools/huxtool/png_io.h"
 
 namespace hux::tool {
@@ -192,9 +193,170 @@ TEST(HuxtoolErrors, BadInputsGiveOneLineAndAFailureCode) {
     EXPECT_EQ(lineCount(o.err), 1) << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
   }
-  EXPECT_EQ(huxtool({}).code, 2);
-  EXPECT_EQ(huxtool({"check"}).code, 2);
-  EXPECT_EQ(huxtool({"paint", "x"}).code, 2);
+}
+
+TEST(HuxtoolErrors, ABadCommandLineGivesOneLineThenTheUsageAndCode64) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"check"},
+                                             {"paint", "x"},
+                                             {"check", "a", "b"},
+                                             {"unpack", "--nearest", "a", "b"},
+                                             {"--colour"}}) {
+    Outcome o = huxtool(args);
+    EXPECT_EQ(o.code, 64) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("huxtool: ", 0), 0u) << o.err;
+    std::string rest = o.err.substr(o.err.find('\n') + 1);
+    EXPECT_EQ(rest.rfind("usage: huxtool", 0), 0u) << o.err;
+  }
+  Outcome help = huxtool({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("tosource"), std::string::npos) << help.out;
+  Outcome version = huxtool({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("huxtool ", 0), 0u) << version.out;
+}
+
+// ImageMagick's convert, the way a modder's editor saves: it reorders and trims the palette.
+void convert(const std::string& from, const std::string& options, const std::string& to) {
+  std::string command = "convert '" + from + "' " + options + " '" + to + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The four forms a paint program saves a PNG in, and what each is called in ImageMagick.
+struct Form {
+  const char* name;
+  const char* options;  // before the output file
+  const char* prefix;   // of the output file
+};
+const Form kForms[] = {
+    {"palette", "", "PNG8:"},
+    {"grey", "-colorspace Gray -define png:color-type=4", "PNG:"},
+    {"rgb", "-background black -alpha remove", "PNG24:"},
+    {"rgba", "", "PNG32:"},
+};
+
+// A sprite set of the hero's frames; for the grey form one drawn in the grey ramp only.
+std::vector<art::Image> framesFor(const Form& form) {
+  auto hero = art::decodeHux(bytesOf((kDataDir / "huxler3.hux").string()));
+  std::vector<art::Image> frames(hero.value->begin(), hero.value->begin() + 3);
+  if (std::string_view(form.name) == "grey") {
+    for (art::Image& f : frames) {
+      for (std::uint8_t& p : f.pixels) p = static_cast<std::uint8_t>(p % 16);
+    }
+  }
+  return frames;
+}
+
+TEST(HuxtoolPack, PngsSavedByAnEditorInEveryFormPackToTheirColours) {
+  for (const Form& form : kForms) {
+    ScratchDir dir;
+    std::vector<art::Image> frames = framesFor(form);
+    art::writeFileBytes(dir / "set.hux", art::encodeHux(frames));
+    ASSERT_EQ(huxtool({"unpack", dir / "set.hux", dir / "ours"}).code, 0);
+    fs::create_directories(dir / "edited");
+    for (std::size_t n = 1; n <= frames.size(); ++n) {
+      std::string name = "frame0" + std::to_string(n) + ".png";
+      convert(dir / ("ours/" + name), form.options, form.prefix + (dir / ("edited/" + name)));
+    }
+    Outcome o = huxtool({"pack", dir / "edited", dir / "edited.hux"});
+    ASSERT_EQ(o.code, 0) << form.name << ": " << o.err;
+    EXPECT_EQ(bytesOf(dir / "edited.hux"), art::encodeHux(frames)) << form.name;
+  }
+}
+
+TEST(HuxtoolToKyn, PngsSavedByAnEditorInEveryFormGiveBackThePicture) {
+  auto room = art::decodePcx(bytesOf((kDataDir / "rw4.kyn").string()));
+  for (const Form& form : kForms) {
+    ScratchDir dir;
+    art::Image picture = room.value->image;
+    if (std::string_view(form.name) == "grey") {
+      for (std::uint8_t& p : picture.pixels) p = static_cast<std::uint8_t>(p % 16);
+    }
+    art::writeFileBytes(dir / "in.kyn", art::encodePcx(picture, art::gamePalette()));
+    ASSERT_EQ(huxtool({"topng", dir / "in.kyn", dir / "ours.png"}).code, 0);
+    convert(dir / "ours.png", form.options, form.prefix + (dir / "edited.png"));
+    Outcome o = huxtool({"tokyn", dir / "edited.png", dir / "out.kyn"});
+    ASSERT_EQ(o.code, 0) << form.name << ": " << o.err;
+    auto back = art::decodePcx(bytesOf(dir / "out.kyn"));
+    ASSERT_TRUE(back) << back.error;
+    EXPECT_TRUE(back.value->image == picture) << form.name;
+  }
+}
+
+TEST(HuxtoolPack, AColourOutsideThePaletteIsNamedOrWithNearestMappedAndCounted) {
+  ScratchDir dir;
+  art::Image f(4, 2, 0);
+  f.set(1, 0, *art::colourByName("steel7"));
+  f.set(2, 1, *art::colourByName("red8"));
+  art::writeFileBytes(dir / "set.hux", art::encodeHux({f}));
+  ASSERT_EQ(huxtool({"unpack", dir / "set.hux", dir / "ours"}).code, 0);
+  // Two pixels painted in a colour the palette lacks.
+  fs::create_directories(dir / "edited");
+  convert(dir / "ours/frame01.png", "-fill '#FF00FE' -draw 'point 3,1' -draw 'point 0,0'",
+          "PNG32:" + (dir / "edited/frame01.png"));
+  Outcome failed = huxtool({"pack", dir / "edited", dir / "x.hux"});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(lineCount(failed.err), 1) << failed.err;
+  EXPECT_NE(failed.err.find("edited/frame01.png: pixel (0, 0) is #FF00FE"), std::string::npos)
+      << failed.err;
+  Outcome mapped = huxtool({"pack", "--nearest", dir / "edited", dir / "x.hux"});
+  ASSERT_EQ(mapped.code, 0) << mapped.err;
+  EXPECT_NE(mapped.out.find("frame01.png: 2 pixels not in the game's palette"), std::string::npos)
+      << mapped.out;
+  auto packed = art::decodeHux(bytesOf(dir / "x.hux"));
+  const art::Image& p = packed.value->front();
+  EXPECT_EQ(p.at(1, 0), f.at(1, 0));
+  EXPECT_EQ(p.at(2, 1), f.at(2, 1));
+  // The nearest colour of an opaque pixel is never the transparent one.
+  EXPECT_NE(p.at(0, 0), 0);
+  EXPECT_NE(p.at(3, 1), 0);
+  Outcome toKyn = huxtool({"tokyn", dir / "edited/frame01.png", dir / "x.kyn"});
+  EXPECT_EQ(toKyn.code, 1);
+}
+
+TEST(HuxtoolCheck, ASetPackedByAnEditorsPaletteNumbersIsReportedOnOneLine) {
+  ScratchDir dir;
+  for (const auto& e : fs::directory_iterator(kDataDir)) {
+    fs::copy_file(e.path(), dir.path() / e.path().filename());
+  }
+  ASSERT_EQ(huxtool({"unpack", (kDataDir / "huxler3.hux").string(), dir / "hero"}).code, 0);
+  // What pack did before it matched by colour: the numbers of the editor's own palette.
+  std::vector<art::Image> scrambled;
+  for (int n = 1; n <= 8; ++n) {
+    std::string name = "/frame0" + std::to_string(n) + ".png";
+    convert(dir / ("hero" + name), "",
+            "PNG8:" + (dir / "hero") + "/edited" + std::to_string(n) + ".png");
+    auto png = readPng(dir / "hero" + "/edited" + std::to_string(n) + ".png");
+    ASSERT_TRUE(png && png.value->indexed);
+    art::Image f(png.value->width, png.value->height);
+    f.pixels = png.value->indices;
+    scrambled.push_back(f);
+  }
+  art::writeFileBytes(dir / "huxler3.hux", art::encodeHux(scrambled));
+  Outcome o = huxtool({"check", dir.path().string()});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(lineCount(o.err), 1) << o.err;
+  EXPECT_NE(o.err.find("huxler3.hux: warning:"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("scrambled"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("1 with a warning"), std::string::npos) << o.out;
+}
+
+TEST(HuxtoolToSource, PaintedFramesReturnToASourceThatBuildsThemAgain) {
+  ScratchDir dir;
+  for (const Requirement& r : gameFiles()) {
+    if (r.minFrames == 0) continue;
+    std::string frames = dir / (std::string(r.name) + ".frames");
+    ASSERT_EQ(huxtool({"unpack", (kDataDir / r.name).string(), frames}).code, 0);
+    Outcome o = huxtool({"tosource", frames, dir / (std::string(r.name) + ".txt")});
+    ASSERT_EQ(o.code, 0) << o.err;
+    auto text = art::readFileBytes(dir / (std::string(r.name) + ".txt"));
+    auto parsed = art::parseSpriteSource(std::string(text->begin(), text->end()));
+    ASSERT_TRUE(parsed) << r.name << ": " << parsed.error;
+    EXPECT_EQ(art::encodeHux(parsed.value->frames), bytesOf((kDataDir / r.name).string()))
+        << r.name;
+  }
 }
 
 TEST(HuxtoolSheet, ShowsEveryPictureAndFrame) {

@@ -219,10 +219,10 @@ void Canvas::stamp(const Image& sprite, int x, int y) {
   }
 }
 
-void Canvas::edge(std::uint8_t c) {
+void Canvas::edge(std::uint8_t c, int x, int y, int w, int h) {
   Image before = image_;
-  for (int j = 0; j < image_.height; ++j) {
-    for (int i = 0; i < image_.width; ++i) {
+  for (int j = std::max(y, 0); j < std::min(y + h, image_.height); ++j) {
+    for (int i = std::max(x, 0); i < std::min(x + w, image_.width); ++i) {
       if (before.at(i, j) != 0) continue;
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         if (before.contains(i + dx, j + dy) && before.at(i + dx, j + dy) != 0) {
@@ -256,9 +256,21 @@ void Canvas::text(int x, int y, std::string_view s, std::uint8_t c, const TextSt
     }
   };
   if (style.shadow >= 0) {
+    // A full stop or a colon casts no shadow: a dot and its shadow beside it read as a comma.
+    Image shadow = mask, nowhere(1, 1);
+    int at = x;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      int next = drawText(nowhere, at, y, s.substr(k, 1), 1, scale);
+      if (s[k] == '.' || s[k] == ':') {
+        for (int j = top; j <= bottom; ++j) {
+          for (int i = at; i < next; ++i) shadow.set(i, j, 0);
+        }
+      }
+      at = next;
+    }
     int off = scale;
     each([&](int i, int j) {
-      if (mask.at(i, j)) image_.set(i + off, j + off, static_cast<std::uint8_t>(style.shadow));
+      if (shadow.at(i, j)) image_.set(i + off, j + off, static_cast<std::uint8_t>(style.shadow));
     });
   }
   if (style.outline >= 0) {

@@ -47,8 +47,9 @@ class Canvas {
   // Every pixel of `sprite` but colour 0, top-left at (x, y).
   void stamp(const Image& sprite, int x, int y);
   // Every pixel of colour 0 that touches a pixel of another colour at a side becomes c: the dark
-  // outline around a figure drawn on a transparent frame.
-  void edge(std::uint8_t c);
+  // outline around a figure drawn on a transparent frame. Only pixels inside the rectangle
+  // change, so a part drawn again can be outlined without outlining the outline.
+  void edge(std::uint8_t c, int x, int y, int w, int h);
   // Every pixel of the rectangle shifted by `delta` shades within its own ramp, clamped to the
   // ramp's ends: a shadow or a light over what is already drawn.
   void shade(int x, int y, int w, int h, int delta);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 
 namespace hux::art {
@@ -78,11 +79,11 @@ constexpr GlyphSource kGlyphs[] = {
     {'7', "#####/....#/...#./..#../.#.../.#.../.#..."},
     {'8', ".###./#...#/#...#/.###./#...#/#...#/.###."},
     {'9', ".###./#...#/#...#/.####/....#/....#/.###."},
-    {'.', "./././././.#/#"},
+    {'.', "././././././#"},
     {',', "../../../../../.#/.#/#."},
     {'!', "#/#/#/#/#/./#"},
     {'?', ".###./#...#/....#/...#./..#../...../..#.."},
-    {':', "./././#/./././#"},
+    {':', "././#/./././#"},
     {';', "../../../.#/../../.#/#."},
     {'\'', "#/#"},
     {'"', "#.#/#.#"},
@@ -108,9 +109,11 @@ struct Glyph {
   std::array<std::string, kGlyphRows> rows{};
 };
 
-const Glyph* glyphFor(char c) {
-  static const std::array<Glyph, 128> kTable = [] {
-    std::array<Glyph, 128> table{};
+using GlyphTable = std::array<Glyph, 128>;
+
+GlyphTable& table() {
+  static GlyphTable kTable = [] {
+    GlyphTable table{};
     for (const GlyphSource& src : kGlyphs) {
       Glyph& g = table[static_cast<unsigned char>(src.c)];
       std::size_t row = 0, start = 0;
@@ -125,9 +128,14 @@ const Glyph* glyphFor(char c) {
     }
     return table;
   }();
+  return kTable;
+}
+
+const Glyph* glyphFor(char c) {
+  const GlyphTable& t = table();
   auto u = static_cast<unsigned char>(c);
-  if (u >= kTable.size() || kTable[u].width == 0) return nullptr;
-  return &kTable[u];
+  if (u >= t.size() || t[u].width == 0) return nullptr;
+  return &t[u];
 }
 
 int advance(char c) {
@@ -136,6 +144,41 @@ int advance(char c) {
 }
 
 }  // namespace
+
+std::string useFont(const std::string& text) {
+  GlyphTable loaded{};
+  std::istringstream in(text);
+  int number = 0;
+  Glyph* open = nullptr;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto where = [&] { return "line " + std::to_string(number) + ": "; };
+    if (line.rfind("glyph ", 0) == 0) {
+      if (line.size() != 7) return where() + "glyph takes one character";
+      auto u = static_cast<unsigned char>(line[6]);
+      if (u >= loaded.size() || u <= ' ') return where() + "a glyph is a printable character";
+      if (loaded[u].width != 0) return where() + "glyph " + line.substr(6) + " is given twice";
+      open = &loaded[u];
+      rows = 0;
+      continue;
+    }
+    if (line.empty() || line.rfind("# ", 0) == 0 || (line == "#" && !open)) {
+      open = nullptr;
+      continue;
+    }
+    if (!open) return where() + "a row outside a glyph, or a comment without \"# \"";
+    if (line.find_first_not_of("#.") != std::string::npos) {
+      return where() + "a glyph row holds only '#' and '.'";
+    }
+    if (rows == kGlyphRows) return where() + "a glyph has at most 9 rows";
+    open->rows[static_cast<std::size_t>(rows++)] = line;
+    open->width = std::max(open->width, static_cast<int>(line.size()));
+  }
+  table() = loaded;
+  return {};
+}
 
 int textWidth(std::string_view text, int scale) {
   int w = 0;

@@ -2,6 +2,7 @@
 // The game's own bitmap font: capitals and digits 7 pixels high, lower case with descenders,
 // each glyph as wide as its shape and one pixel apart.
 
+#include <string>
 #include <string_view>
 
 #include "tools/artbuild/formats.h"
@@ -11,6 +12,11 @@ namespace hux::art {
 inline constexpr int kGlyphRows = 9;
 // Capitals and digits stand on this row; descenders go below it.
 inline constexpr int kBaselineRow = 6;
+
+// Replaces the font with the one in `text` (the form of assets/font.txt: "glyph C" and its rows,
+// '#' a pixel, '.' none). Returns "" or "line N: what is wrong", keeping the font as it was.
+// Until then the font is the built-in copy of that file.
+std::string useFont(const std::string& text);
 
 // The width in pixels of `text` at `scale` (each font pixel a scale x scale block), from the
 // first glyph's left edge to the last one's right edge. Characters the font lacks are as wide as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <sstream>
 
 namespace hux::art {
 
@@ -14,12 +15,13 @@ struct Key {
 };
 
 struct RampSource {
-  std::string_view name;
+  std::string name;
   std::vector<Key> keys;
 };
 
-// Each ramp runs through its key colours; shades between keys are blended.
-const std::vector<RampSource>& rampSources() {
+// Each ramp runs through its key colours; shades between keys are blended. These are the
+// colours of assets/palette.txt, for the programs that run without the art's sources.
+const std::vector<RampSource>& builtInSources() {
   static const std::vector<RampSource> kSources = {
       {"grey", {{0, 0, 0}, {15, 252, 252, 252}}},
       {"skin", {{0, 44, 16, 8}, {8, 212, 136, 92}, {15, 252, 220, 184}}},
@@ -39,6 +41,21 @@ const std::vector<RampSource>& rampSources() {
       {"rose", {{0, 40, 4, 24}, {8, 208, 72, 140}, {15, 252, 200, 228}}},
   };
   return kSources;
+}
+
+std::vector<RampSource>& currentSources() {
+  static std::vector<RampSource> sources = builtInSources();
+  return sources;
+}
+
+const std::vector<RampSource>& rampSources() {
+  return currentSources();
+}
+
+// Bumped whenever the palette is replaced, so the tables built from it are built again.
+int& generation() {
+  static int g = 0;
+  return g;
 }
 
 std::uint8_t toMultipleOf4(double v) {
@@ -70,21 +87,68 @@ Rgb buildPalette() {
 }  // namespace
 
 const std::vector<Ramp>& ramps() {
-  static const std::vector<Ramp> kRamps = [] {
-    std::vector<Ramp> out;
+  static std::vector<Ramp> table;
+  static int builtFor = -1;
+  if (builtFor != generation()) {
+    table.clear();
     std::uint8_t first = 0;
     for (const RampSource& src : rampSources()) {
-      out.push_back({src.name, first});
+      table.push_back({src.name, first});
       first = static_cast<std::uint8_t>(first + 16);
     }
-    return out;
-  }();
-  return kRamps;
+    builtFor = generation();
+  }
+  return table;
 }
 
 const Rgb& gamePalette() {
-  static const Rgb kPalette = buildPalette();
-  return kPalette;
+  static Rgb palette{};
+  static int builtFor = -1;
+  if (builtFor != generation()) {
+    palette = buildPalette();
+    builtFor = generation();
+  }
+  return palette;
+}
+
+std::string usePalette(const std::string& text) {
+  std::vector<RampSource> sources;
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::istringstream words(line);
+    std::string name;
+    if (!(words >> name) || name[0] == '#') continue;
+    auto where = [&] { return "line " + std::to_string(number) + ": "; };
+    if (name.find_first_of("0123456789") != std::string::npos) {
+      return where() + "a ramp's name has no digits (" + name + ")";
+    }
+    RampSource ramp{name, {}};
+    for (std::string key; words >> key;) {
+      Key k{};
+      char c1 = 0, c2 = 0, c3 = 0;
+      std::istringstream ks(key);
+      if (!(ks >> k.at >> c1 >> k.r >> c2 >> k.g >> c3 >> k.b) || c1 != ':' || c2 != ',' ||
+          c3 != ',' || ks.peek() != EOF || k.at < 0 || k.at > 15 || k.r < 0 || k.r > 255 ||
+          k.g < 0 || k.g > 255 || k.b < 0 || k.b > 255) {
+        return where() + "a key colour is SHADE:RED,GREEN,BLUE (0-15:0-255,0-255,0-255), not " +
+               key;
+      }
+      if (!ramp.keys.empty() && k.at <= ramp.keys.back().at) {
+        return where() + "key colours go from dark to light, each at a higher shade";
+      }
+      ramp.keys.push_back(k);
+    }
+    if (ramp.keys.empty()) return where() + "ramp " + name + " has no key colours";
+    sources.push_back(std::move(ramp));
+  }
+  if (sources.size() != 16) {
+    return "needs 16 ramps of 16 shades for 256 colours, not " + std::to_string(sources.size());
+  }
+  currentSources() = std::move(sources);
+  ++generation();
+  return {};
 }
 
 std::optional<std::uint8_t> colourByName(std::string_view name) {
@@ -107,6 +171,13 @@ std::optional<std::uint8_t> colourByName(std::string_view name) {
     if (shade && *shade >= 0 && *shade <= 15) return static_cast<std::uint8_t>(r.first + *shade);
   }
   return std::nullopt;
+}
+
+std::string colourName(std::uint8_t index) {
+  const std::vector<Ramp>& all = ramps();
+  std::size_t ramp = index / 16u;
+  if (ramp >= all.size()) return std::to_string(index);
+  return std::string(all[ramp].name) + std::to_string(index % 16);
 }
 
 std::uint8_t nearestColour(const Rgb& palette, int r, int g, int b, bool skipZero) {

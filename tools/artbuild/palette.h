@@ -13,7 +13,7 @@
 namespace hux::art {
 
 struct Ramp {
-  std::string_view name;
+  std::string name;
   // The first of its 16 colours.
   std::uint8_t first;
 };
@@ -22,12 +22,20 @@ struct Ramp {
 // stone, brick, steel, sand, rose.
 const std::vector<Ramp>& ramps();
 
+// Replaces the palette with the one in `text` (the form of assets/palette.txt: a ramp a line,
+// its name and its key colours SHADE:R,G,B; 16 ramps). Returns "" or "line N: what is wrong",
+// keeping the palette as it was. Until then the palette is the built-in copy of that file.
+std::string usePalette(const std::string& text);
+
 // The palette as it is stored in every picture's tail.
 const Rgb& gamePalette();
 
 // The colour named "<ramp><shade>" (shade 0 to 15, e.g. "steel7"), "black" (0) or "white"
 // (grey15), or a plain number 0 to 255. Nothing for any other name.
 std::optional<std::uint8_t> colourByName(std::string_view name);
+
+// The name of colour `index`: "<ramp><shade>", e.g. "steel7".
+std::string colourName(std::uint8_t index);
 
 // The index whose colour is nearest to (r, g, b) in `palette`, by squared distance; the lowest
 // index wins a tie. With `skipZero` colour 0 is never chosen, so an opaque pixel of a sprite

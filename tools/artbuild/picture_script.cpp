@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/artbuild/canvas.h"
+#include "tools/artbuild/colour_map.h"
 #include "tools/artbuild/palette.h"
 
 namespace hux::art {
@@ -168,8 +169,15 @@ class Interpreter {
       if (!args(t, 2, std::string(t.size() - 2, 'i'), points, why)) return false;
       canvas_.polygon(points, u8(v[0]));
     } else if (op == "edge") {
-      if (!exact(t, "c", v, why)) return false;
-      canvas_.edge(u8(v[0]));
+      if (t.size() == 6) {
+        if (!exact(t, "ciiii", v, why)) return false;
+        canvas_.edge(u8(v[0]), v[1], v[2], v[3], v[4]);
+      } else {
+        if (!exact(t, "c", v, why)) return false;
+        canvas_.edge(u8(v[0]), 0, 0, canvas_.image().width, canvas_.image().height);
+      }
+    } else if (op == "image") {
+      return image(dir, t, why);
     } else if (op == "shade") {
       if (!exact(t, "iiiii", v, why)) return false;
       canvas_.shade(v[0], v[1], v[2], v[3], v[4]);
@@ -292,6 +300,37 @@ class Interpreter {
       f = m;
     }
     canvas_.stamp(f, v[1], v[2]);
+    return true;
+  }
+
+  bool image(const std::filesystem::path& dir, const std::vector<Token>& t, std::string& why) {
+    std::vector<int> at = {0, 0};
+    if (t.size() == 4) {
+      at.clear();
+      if (!args(t, 2, "ii", at, why)) return false;
+    } else if (t.size() != 2) {
+      why = "image takes FILE [X Y]";
+      return false;
+    }
+    auto png = readPng((dir / t[1].text).string());
+    if (!png) {
+      why = png.error;
+      return false;
+    }
+    ColourMatcher matcher(gamePalette(), coloursUsed({canvas_.image()}));
+    auto mapped = mapToPalette(*png.value, t[1].text, matcher, {false, false});
+    if (!mapped) {
+      why = mapped.error;
+      return false;
+    }
+    for (int y = 0; y < png.value->height; ++y) {
+      for (int x = 0; x < png.value->width; ++x) {
+        if (png.value->rgba[(static_cast<std::size_t>(y) * png.value->width + x) * 4 + 3] == 0) {
+          continue;
+        }
+        canvas_.image().set(at[0] + x, at[1] + y, mapped.value->image.at(x, y));
+      }
+    }
     return true;
   }
 

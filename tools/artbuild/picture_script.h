@@ -6,7 +6,10 @@
 //   fill C                          rect X Y W H C            outline X Y W H C
 //   box X Y W H RAMP SHADE          vramp X Y W H RAMP S0 S1  hramp X Y W H RAMP S0 S1
 //   line X0 Y0 X1 Y1 C              disc X Y R C   ring X Y R C   ellipse X Y RX RY C
-//   poly C X0 Y0 X1 Y1 X2 Y2 ...    shade X Y W H DELTA       edge C (outline what is not 0)
+//   poly C X0 Y0 X1 Y1 X2 Y2 ...    shade X Y W H DELTA
+//   edge C [X Y W H]                outline what is not 0 (only inside the rectangle, if given)
+//   image FILE [X Y]                a painted PNG from the same folder, its top-left at (X, Y),
+//                                   taken by its colours; pixels of alpha 0 are not drawn
 //   bricks X Y W H BW BH RAMP SHADE SEED       tiles X Y W H TW TH RAMP SHADE
 //   speckle X Y W H C PERMILLE SEED            stars X Y W H COUNT SEED
 //   ladder X TOP BOTTOM             a way up 20 pixels wide, rungs 10 pixels apart

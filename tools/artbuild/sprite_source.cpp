@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "tools/artbuild/colour_map.h"
 #include "tools/artbuild/palette.h"
 #include "tools/artbuild/picture_script.h"
 
@@ -27,6 +28,7 @@ std::optional<int> number(const std::string& s) {
 }
 
 struct Parser {
+  SourceContext context;
   std::array<std::optional<std::uint8_t>, 256> keys{};
   SpriteSource out;
   int lineNumber = 0;
@@ -39,6 +41,8 @@ struct Parser {
     bool draw = false;
     int firstLine = 0;
     std::vector<std::string> rows;
+    // The frame drawn over, for "from".
+    std::optional<Image> base;
   };
   std::optional<Open> open;
 
@@ -52,7 +56,7 @@ struct Parser {
     Open o = std::move(*open);
     open.reset();
     if (static_cast<int>(o.rows.size()) > o.height) return fail("more rows than the frame is high");
-    Image f(o.width, o.height);
+    Image f = o.base ? *o.base : Image(o.width, o.height);
     if (o.draw) {
       std::string commands;
       for (const std::string& r : o.rows) commands += r + "\n";
@@ -67,9 +71,11 @@ struct Parser {
     }
     int top = o.top ? 0 : o.height - static_cast<int>(o.rows.size());
     for (std::size_t r = 0; r < o.rows.size(); ++r) {
-      for (std::size_t c = 0; c < o.rows[r].size(); ++c) {
-        auto key = keys[static_cast<unsigned char>(o.rows[r][c])];
-        f.set(static_cast<int>(c), top + static_cast<int>(r), key.value_or(0));
+      for (int c = 0; c < o.width; ++c) {
+        std::optional<std::uint8_t> key;
+        if (c < static_cast<int>(o.rows[r].size()))
+          key = keys[static_cast<unsigned char>(o.rows[r][c])];
+        f.set(c, top + static_cast<int>(r), key.value_or(0));
       }
     }
     out.frames.push_back(std::move(f));
@@ -91,6 +97,24 @@ struct Parser {
     }
     if (static_cast<int>(out.frames.size()) == static_cast<int>(kMaxFrames)) {
       return fail("a set holds at most 16 frames");
+    }
+    if (w[2] == "png") return pngFrame(w);
+    if (w[2] == "from") {
+      if (w.size() < 4) return fail("from needs the number of an earlier frame");
+      const Image* from = frameNumbered(w[3]);
+      if (!from) return fail("no earlier frame " + w[3]);
+      bool top = false, draw = false;
+      for (std::size_t k = 4; k < w.size(); ++k) {
+        if (w[k] == "top") {
+          top = true;
+        } else if (w[k] == "draw") {
+          draw = true;
+        } else {
+          return fail("after from N only \"top\" and \"draw\" may follow");
+        }
+      }
+      open = Open{from->width, from->height, top, draw, lineNumber + 1, {}, *from};
+      return true;
     }
     if (w[2] == "mirror" || w[2] == "copy") {
       if (w.size() < 4) return fail(w[2] + " needs the number of an earlier frame");
@@ -132,7 +156,26 @@ struct Parser {
         return fail("after the size only \"top\" and \"draw\" may follow");
       }
     }
-    open = Open{*fw, *fh, top, draw, lineNumber + 1, {}};
+    open = Open{*fw, *fh, top, draw, lineNumber + 1, {}, std::nullopt};
+    return true;
+  }
+
+  bool pngFrame(const std::vector<std::string>& w) {
+    if (w.size() != 4) return fail("png takes one file name");
+    std::string path = (context.dir / w[3]).string();
+    auto png = readPng(path);
+    if (!png) return fail(png.error);
+    if (4 + static_cast<long>(png.value->width) * png.value->height > 65'535) {
+      return fail(w[3] + " is larger than a frame's 65,531 pixels");
+    }
+    std::array<bool, 256> named{};
+    for (const auto& k : keys) {
+      if (k) named[*k] = true;
+    }
+    ColourMatcher matcher(context.palette ? *context.palette : gamePalette(), named);
+    auto mapped = mapToPalette(*png.value, w[3], matcher, {false, true});
+    if (!mapped) return fail(mapped.error);
+    out.frames.push_back(std::move(mapped.value->image));
     return true;
   }
 
@@ -174,8 +217,9 @@ struct Parser {
 
 }  // namespace
 
-Result<SpriteSource> parseSpriteSource(const std::string& text) {
+Result<SpriteSource> parseSpriteSource(const std::string& text, const SourceContext& context) {
   Parser p;
+  p.context = context;
   p.keys['.'] = 0;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
@@ -185,6 +229,41 @@ Result<SpriteSource> parseSpriteSource(const std::string& text) {
   if (!p.closeGrid()) return Result<SpriteSource>::fail(p.error);
   if (p.out.frames.empty()) return Result<SpriteSource>::fail("no frames");
   return {std::move(p.out), {}};
+}
+
+Result<std::string> writeSpriteSource(const std::vector<Image>& frames) {
+  // Letters first, so a figure reads as letters on dots; never '.', '#' (a comment) or a space.
+  static constexpr std::string_view kChars =
+      "KRrdhsStwbBnlypPqoOfFvVuaceg"
+      "ijkmxzACDEGHIJLMNQTUWXYZ0123456789+-*/=<>!?%&@$^~:;,_|()[]{}'\"`";
+  std::array<char, 256> charOf{};
+  charOf[0] = '.';
+  std::size_t next = 0;
+  std::ostringstream keys, grids;
+  keys << "key . 0\n";
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const Image& f = frames[n];
+    grids << "\nframe " << n + 1 << " " << f.width << "x" << f.height << " top\n";
+    for (int y = 0; y < f.height; ++y) {
+      std::string row;
+      for (int x = 0; x < f.width; ++x) {
+        std::uint8_t c = f.at(x, y);
+        if (charOf[c] == 0) {
+          if (next == kChars.size()) {
+            return Result<std::string>::fail(
+                "more colours than a sprite source has key characters");
+          }
+          charOf[c] = kChars[next++];
+          keys << "key " << charOf[c] << " " << colourName(c) << "\n";
+        }
+        row += charOf[c];
+      }
+      // A grid row is never empty: an empty line would not be read as a row.
+      while (row.size() > 1 && row.back() == '.') row.pop_back();
+      grids << row << "\n";
+    }
+  }
+  return {"# Written by huxtool tosource.\n" + keys.str() + grids.str(), {}};
 }
 
 }  // namespace hux::art

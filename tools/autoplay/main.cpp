@@ -4,63 +4,42 @@
 // its text and checks the win.
 //   huxplan [--data DIR] [--clock HH:MM:SS.hh] [--beam N] [--until-ms N] > win.script
 
-#include <charconv>
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
+#include "platform/demo/script.h"
 #include "tools/autoplay/autopilot.h"
 #include "tools/autoplay/replay.h"
-#include "tools/huxsim/args.h"
 
 namespace hux::autoplay {
 namespace {
 
-using sim::number;
-using sim::parseClock;
-using sim::UsageError;
+constexpr int kUsageExit = 64;
 
-constexpr const char* kUsage =
-    "usage: huxplan [--data DIR] [--clock HH:MM:SS.hh] [--beam N] [--until-ms N] [--verbose]\n"
-    "               > FILE\n";
-
-AutopilotOptions parseArgs(int argc, char** argv, std::string& clockText, bool& verbose) {
-  AutopilotOptions o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto next = [&]() -> std::string_view {
-      if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--data") {
-      o.data = next();
-    } else if (a == "--clock") {
-      clockText = next();
-      o.clock = parseClock(clockText);
-    } else if (a == "--beam") {
-      o.search.beamWidth = number<int>(next(), "--beam");
-      if (o.search.beamWidth < 1) throw UsageError{"--beam must be at least 1"};
-    } else if (a == "--until-ms") {
-      o.untilMs = number<std::int64_t>(next(), "--until-ms");
-    } else if (a == "--verbose") {
-      verbose = true;
-    } else if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else {
-      throw UsageError{"unknown argument: " + std::string(a)};
-    }
-  }
-  return o;
+void addOptions(CLI::App& app, AutopilotOptions& o, std::string& clockText, bool& verbose) {
+  app.add_option("--data", o.data, "The folder of the game's data files")->option_text("DIR");
+  app.add_option_function<std::string>(
+         "--clock",
+         [&o, &clockText](const std::string& s) {
+           auto clock = demo::parseClock(s);
+           if (!clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
+           o.clock = *clock;
+           clockText = s;
+         },
+         "The time of day the PC starts at (default 12:00:00.00)")
+      ->option_text("HH:MM:SS.hh");
+  app.add_option("--beam", o.search.beamWidth, "How many plans each room search keeps")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--until-ms", o.untilMs, "Give up at this emulated moment")->option_text("N");
+  app.add_flag("--verbose", verbose, "Tell how each room was planned on standard error");
 }
 
-int run(int argc, char** argv) {
-  std::string clockText = "12:00:00.00";
-  bool verbose = false;
-  AutopilotOptions options = parseArgs(argc, argv, clockText, verbose);
+int run(const AutopilotOptions& options, const std::string& clockText, bool verbose) {
   auto started = std::chrono::steady_clock::now();
   AutopilotResult r = fly(options);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -108,11 +87,23 @@ int run(int argc, char** argv) {
 }  // namespace hux::autoplay
 
 int main(int argc, char** argv) {
+  using namespace hux::autoplay;
+  CLI::App app{"huxplan: plans a winning game and writes it as a huxsim script on standard output",
+               "huxplan"};
+  AutopilotOptions options;
+  std::string clockText = "12:00:00.00";
+  bool verbose = false;
+  addOptions(app, options, clockText, verbose);
   try {
-    return hux::autoplay::run(argc, argv);
-  } catch (const hux::sim::UsageError& e) {
-    std::cerr << "huxplan: " << e.message << '\n' << hux::autoplay::kUsage;
-    return 64;
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "huxplan: " << e.what() << '\n' << app.help();
+    return kUsageExit;
+  }
+  try {
+    return run(options, clockText, verbose);
   } catch (const std::exception& e) {
     std::cerr << "huxplan: " << e.what() << '\n';
     return 1;

@@ -3,8 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "game/game.h"
+#include "platform/demo/script.h"
 #include "program/headless_game.h"
-#include "tools/huxsim/script.h"
 
 namespace hux::autoplay {
 
@@ -27,8 +28,8 @@ ReplayOutcome replay(const std::string& script, const std::string& data, TimeOfD
                      std::int64_t untilMs) {
   std::vector<InputEvent> events;
   try {
-    events = sim::parseScript(script);
-  } catch (const sim::ScriptError& e) {
+    events = demo::parseScript(script, Game::kVersion).events;
+  } catch (const demo::ScriptError& e) {
     throw std::runtime_error("script line " + std::to_string(e.line) + ": " + e.message);
   }
   auto m = std::make_unique<Machine>(data, clock, untilMs);

@@ -1,8 +1,8 @@
-// huxsim: the game on the headless host, driven by a script of key events, for tests, scripted
-// checks and pictures of play. It runs the program from its entry exactly as the game does.
+// huxsim: the game on the headless host, driven by a script of key events (or a recorded demo),
+// for tests, scripted checks and pictures of play. It runs the program from its entry exactly
+// as the game does.
 
-#include <charconv>
-#include <cstdio>
+#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,76 +11,69 @@
 #include <string>
 #include <vector>
 
-#include "tools/huxsim/args.h"
+#include "platform/demo/script.h"
 #include "program/headless_game.h"
-#include "tools/huxsim/json.h"
-#include "tools/huxsim/script.h"
-#include "tools/huxsim/world_json.h"
+#include "program/state_json.h"
 #include "tools/huxtool/png_io.h"
 
 namespace hux::sim {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: huxsim [--data DIR] [--script FILE] [--until-ms N] [--clock HH:MM:SS.hh]\n"
-    "              [--random N[,N...]] [--heap BYTES] [--state FILE|-] [--trace FILE]\n"
-    "              [--screen FILE.png]\n";
+constexpr int kUsageExit = 64;
+constexpr int kBadScriptExit = 65;
+constexpr int kNoInputExit = 66;
+constexpr int kCannotCreateExit = 73;
+
+// A run that cannot start or finish as asked: the line to show and the exit code.
+struct Failure {
+  std::string message;
+  int exitCode;
+};
 
 struct Options {
   std::string data = ".";
   std::optional<std::string> script;
-  std::int64_t untilMs = 600'000;
-  TimeOfDay clock{12, 0, 0, 0};
+  std::optional<std::int64_t> untilMs;
+  std::optional<TimeOfDay> clock;
   std::vector<std::int32_t> random;
   std::uint32_t heap = Heap::kDefaultCapacity;
   std::optional<std::string> state, trace, screen;
 };
 
-Options parseArgs(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto next = [&]() -> std::string_view {
-      if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--data") {
-      o.data = next();
-    } else if (a == "--script") {
-      o.script = std::string(next());
-    } else if (a == "--until-ms") {
-      o.untilMs = number<std::int64_t>(next(), "--until-ms");
-      if (o.untilMs < 0) throw UsageError{"--until-ms must not be negative"};
-    } else if (a == "--clock") {
-      o.clock = parseClock(next());
-    } else if (a == "--random") {
-      std::string_view list = next();
-      while (!list.empty()) {
-        std::size_t comma = list.find(',');
-        o.random.push_back(number<std::int32_t>(list.substr(0, comma), "--random"));
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-      }
-    } else if (a == "--heap") {
-      o.heap = number<std::uint32_t>(next(), "--heap");
-    } else if (a == "--state") {
-      o.state = std::string(next());
-    } else if (a == "--trace") {
-      o.trace = std::string(next());
-    } else if (a == "--screen") {
-      o.screen = std::string(next());
-    } else if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else {
-      throw UsageError{"unknown argument: " + std::string(a)};
-    }
-  }
-  return o;
+constexpr std::int64_t kDefaultUntilMs = 600'000;
+
+void addOptions(CLI::App& app, Options& o) {
+  app.add_option("--data", o.data, "The folder of the game's data files")->option_text("DIR");
+  app.add_option("--script", o.script, "The key events to play: a script or a recorded demo")
+      ->option_text("FILE");
+  app.add_option("--until-ms", o.untilMs,
+                 "Stop when the program would wait past this emulated moment (default 600000, or "
+                 "the script's end)")
+      ->option_text("N")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option_function<std::string>(
+         "--clock",
+         [&o](const std::string& s) {
+           o.clock = demo::parseClock(s);
+           if (!o.clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
+         },
+         "The time of day the PC starts at (the script's clock line, else 12:00:00.00)")
+      ->option_text("HH:MM:SS.hh");
+  app.add_option("--random", o.random, "The random generator's draws, in turn")
+      ->option_text("N[,N...]")
+      ->delimiter(',');
+  app.add_option("--heap", o.heap, "The heap's size in bytes")->option_text("BYTES");
+  app.add_option("--state", o.state, "Write the state at the end as JSON (- for standard output)")
+      ->option_text("FILE|-");
+  app.add_option("--trace", o.trace, "Write each frame's state as a JSON line")
+      ->option_text("FILE");
+  app.add_option("--screen", o.screen, "Write the last picture shown as a PNG")
+      ->option_text("FILE.png");
 }
 
 std::string readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"cannot read " + path};
+  if (!in) throw Failure{"cannot read " + path, kNoInputExit};
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -88,19 +81,6 @@ std::string readWhole(const std::string& path) {
 
 double ms(EmuTime t) {
   return static_cast<double>(t) / 1e6;
-}
-
-void writeTones(Json& j, const std::vector<Tone>& tones, std::size_t from, EmuTime now) {
-  j.beginArray();
-  for (std::size_t i = from; i < tones.size(); ++i) {
-    const Tone& t = tones[i];
-    j.beginObject();
-    j.key("hz").value(std::int64_t{t.hz});
-    j.key("startMs").value(ms(t.start));
-    j.key("ms").value(ms(t.length < 0 ? now - t.start : t.length));
-    j.endObject();
-  }
-  j.endArray();
 }
 
 // The frame as the monitor showed it: the colour numbers in the DAC's colours, each 6-bit
@@ -116,25 +96,33 @@ bool writeScreen(const std::string& path, const Frame& frame) {
 }
 
 int run(const Options& o) {
-  HeadlessGame m({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs, .echoText = true},
-                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = o.clock});
+  demo::Script script;
+  if (o.script) {
+    try {
+      script = demo::parseScript(readWhole(*o.script), Game::kVersion);
+    } catch (const demo::ScriptError& e) {
+      throw Failure{*o.script + ":" + std::to_string(e.line) + ": " + e.message, kBadScriptExit};
+    }
+  }
+  // A recording ends where it says; an explicit --until-ms may stop it sooner.
+  EmuTime stopAt = o.untilMs ? *o.untilMs * kNsPerMs : kDefaultUntilMs * kNsPerMs;
+  if (script.end) stopAt = o.untilMs ? std::min(stopAt, *script.end) : *script.end;
+  TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
+
+  HeadlessGame m({.display = true, .audio = true, .stopAt = stopAt, .echoText = true},
+                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;
   Game& game = m.game;
   if (!o.random.empty()) m.runtime.setRandomDraws(o.random);
-  if (o.script) {
-    try {
-      for (const InputEvent& e : parseScript(readWhole(*o.script))) host.schedule(e);
-    } catch (const ScriptError& e) {
-      throw UsageError{*o.script + ":" + std::to_string(e.line) + ": " + e.message};
-    }
-  }
+  for (const InputEvent& e : script.events) host.schedule(e);
+
   std::unique_ptr<std::ofstream> trace;
   if (o.trace) {
     trace = std::make_unique<std::ofstream>(*o.trace);
-    if (!*trace) throw UsageError{"cannot write " + *o.trace};
+    if (!*trace) throw Failure{"cannot write " + *o.trace, kCannotCreateExit};
   }
-  std::int64_t frames = 0;
+  RunEnd end;
   std::uint64_t keyReadsBefore = 0;
   std::size_t tonesBefore = 0;
   std::int16_t roomBefore = 0;
@@ -146,95 +134,75 @@ int run(const Options& o) {
     roomBefore = game.world.currentRoom;
   };
   game.afterFrame = [&] {
-    ++frames;
+    ++end.frames;
     if (!trace) return;
     const World& w = game.world;
-    Json j;
-    j.beginObject();
-    j.key("frame").value(frames);
-    j.key("timeMs").value(ms(pc.now()));
-    j.key("room").value(std::int64_t{roomBefore});
-    j.key("key");
-    if (pc.keyReads() != keyReadsBefore) {
-      j.value(std::int64_t{w.lastKey});
-    } else {
-      j.null();
-    }
-    j.key("hero");
-    writeActor(j, w.hero);
-    writeSlots(j, w.rooms[roomBefore]);
-    j.key("tones");
-    writeTones(j, host.tones(), tonesBefore, pc.now());
-    j.key("roomDone").value(w.roomDone);
-    j.endObject();
-    *trace << j.str() << '\n';
+    OrderedJson j;
+    j["frame"] = end.frames;
+    j["timeMs"] = ms(pc.now());
+    j["room"] = roomBefore;
+    j["key"] = pc.keyReads() != keyReadsBefore ? OrderedJson(w.lastKey) : OrderedJson(nullptr);
+    j["hero"] = actorJson(w.hero);
+    addSlots(j, w.rooms[roomBefore]);
+    j["tones"] = tonesJson(host.tones(), tonesBefore, pc.now());
+    j["roomDone"] = w.roomDone;
+    *trace << jsonText(j) << '\n';
   };
 
-  std::optional<int> exitCode;
-  EmuTime endTime = 0;
   try {
     game.run();
   } catch (const ProgramExit& e) {
-    exitCode = e.code;
-    endTime = pc.now();
+    end.exitCode = e.code;
+    end.at = pc.now();
   } catch (const HostStop& s) {
-    endTime = s.at;
+    end.at = s.at;
   }
   std::cout.flush();
 
+  if (host.lastFrame()) {
+    end.lastPictureAt = host.lastFrame()->at;
+    end.lastPictureDigest =
+        pictureDigest(host.lastFrame()->pixels.data(), host.lastFrame()->dac.data());
+  }
   if (o.state) {
-    const World& w = game.world;
-    Json j;
-    j.beginObject();
-    j.key("timeMs").value(ms(endTime));
-    j.key("frames").value(frames);
-    j.key("exitCode");
-    if (exitCode) {
-      j.value(std::int64_t{*exitCode});
-    } else {
-      j.null();
-    }
-    j.key("textLines").beginArray();
-    for (const TextLine& l : host.lines()) j.value(l.text);
-    j.endArray();
-    j.key("tones");
-    writeTones(j, host.tones(), 0, endTime);
-    j.key("currentRoom").value(std::int64_t{w.currentRoom});
-    j.key("roomDone").value(w.roomDone);
-    j.key("gameWon").value(w.gameWon);
-    j.key("crawling").value(w.crawling);
-    j.key("slowdown").value(std::int64_t{w.slowdown});
-    j.key("lastKey").value(std::int64_t{w.lastKey});
-    j.key("hero");
-    writeActor(j, w.hero);
-    j.key("rooms").beginArray();
-    for (const Room& r : w.rooms) writeRoom(j, r);
-    j.endArray();
-    j.endObject();
+    std::string text = jsonText(stateJson(game.world, end, host.lines(), host.tones()));
     if (*o.state == "-") {
-      std::cout << j.str() << '\n';
+      std::cout << text << '\n';
     } else {
       std::ofstream out(*o.state);
-      out << j.str() << '\n';
-      if (!out) throw UsageError{"cannot write " + *o.state};
+      out << text << '\n';
+      if (!out) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
     }
   }
   if (o.screen) {
     Frame black;
     const Frame& shown = host.lastFrame() ? *host.lastFrame() : black;
-    if (!writeScreen(*o.screen, shown)) throw UsageError{"cannot write " + *o.screen};
+    if (!writeScreen(*o.screen, shown))
+      throw Failure{"cannot write " + *o.screen, kCannotCreateExit};
   }
-  return exitCode.value_or(0);
+  return end.exitCode.value_or(0);
 }
 
 }  // namespace
 }  // namespace hux::sim
 
 int main(int argc, char** argv) {
+  using namespace hux::sim;
+  CLI::App app{"huxsim: the game on the headless host, driven by a script of key events", "huxsim"};
+  Options options;
+  addOptions(app, options);
   try {
-    return hux::sim::run(hux::sim::parseArgs(argc, argv));
-  } catch (const hux::sim::UsageError& e) {
-    std::cerr << "huxsim: " << e.message << '\n' << hux::sim::kUsage;
-    return 64;
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "huxsim: " << e.what() << '\n' << app.help();
+    return kUsageExit;
+  }
+  try {
+    return run(options);
+  } catch (const Failure& f) {
+    std::cerr << "huxsim: " << f.message << '\n';
+    return f.exitCode;
   }
 }

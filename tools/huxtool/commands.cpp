@@ -1,19 +1,30 @@
 #include "tools/huxtool/commands.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
+#include "hux_art_colours.h"
 #include "tools/artbuild/canvas.h"
+#include "tools/artbuild/colour_map.h"
 #include "tools/artbuild/font.h"
 #include "tools/artbuild/palette.h"
-#include "tools/huxtool/png_io.h"
+#include "tools/artbuild/png_io.h"
+#include "tools/artbuild/sprite_source.h"
 
 namespace hux::tool {
 
 namespace fs = std::filesystem;
 using art::Image;
+using art::PngPixels;
+using art::readPng;
 using art::Rgb;
+using art::writeIndexedPng;
 
 namespace {
 
@@ -32,30 +43,63 @@ std::string folderOf(const std::string& file) {
   return p.empty() ? "." : p.string();
 }
 
-// `rgba` mapped to the nearest colours of `palette`; with `sprite` a pixel less than half
-// opaque is colour 0 and no opaque pixel is.
-std::vector<std::uint8_t> mapColours(const std::vector<std::uint8_t>& rgba, const Rgb& palette,
-                                     bool sprite) {
-  std::vector<std::uint8_t> out(rgba.size() / 4);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
-    if (sprite && p[3] < 128) continue;
-    out[i] = art::nearestColour(palette, p[0], p[1], p[2], sprite);
-  }
-  return out;
-}
-
-// True when every index used in `png` shows the same colour in `palette`.
-bool usesPalette(const PngPixels& png, const Rgb& palette) {
-  std::vector<bool> used(256);
-  for (std::uint8_t p : png.indices) used[p] = true;
-  for (int i = 0; i < 256; ++i) {
-    if (used[i] && (i >= png.paletteSize ||
-                    !std::equal(&png.palette[i * 3], &png.palette[i * 3 + 3], &palette[i * 3]))) {
-      return false;
+// The indices the data files in `dir` already use: where a palette shows one colour at two
+// indices, a painted pixel of that colour takes the one the art uses.
+std::array<bool, 256> coloursInUse(const std::string& dir) {
+  std::vector<Image> images;
+  for (const Requirement& r : gameFiles()) {
+    auto bytes = art::readFileBytes((fs::path(dir) / r.name).string());
+    if (!bytes) continue;
+    if (r.minFrames == 0) {
+      if (auto pic = art::decodePcx(*bytes)) images.push_back(std::move(pic.value->image));
+    } else if (auto frames = art::decodeHux(*bytes)) {
+      images.insert(images.end(), frames.value->begin(), frames.value->end());
     }
   }
-  return true;
+  return art::coloursUsed(images);
+}
+
+void reportNearest(const std::string& file, int changed, std::ostream& out) {
+  if (changed > 0) {
+    out << file << ": " << changed << " pixel" << (changed == 1 ? "" : "s")
+        << " not in the game's palette mapped to the nearest colour\n";
+  }
+}
+
+// The colours our own sources draw the sprite set `name` in, or nothing for a set we do not draw.
+std::optional<std::array<bool, 256>> artColoursOf(std::string_view name) {
+  for (const ArtColours& a : kArtColours) {
+    if (name != a.name) continue;
+    std::array<bool, 256> used{};
+    for (int i = 0; i < 256; ++i) {
+      char h = a.used[i / 4];
+      int nibble = h <= '9' ? h - '0' : h - 'a' + 10;
+      used[static_cast<std::size_t>(i)] = (nibble >> (3 - i % 4)) & 1;
+    }
+    return used;
+  }
+  return std::nullopt;
+}
+
+// One line when the set uses colours that none of our sources gives it: what a frame packed by
+// its palette numbers from an editor's reordered palette looks like.
+std::optional<std::string> foreignColours(const std::vector<Image>& frames, std::string_view name) {
+  auto ours = artColoursOf(name);
+  if (!ours) return std::nullopt;
+  std::array<bool, 256> used = art::coloursUsed(frames);
+  std::vector<std::string> foreign;
+  for (int i = 1; i < 256; ++i) {
+    if (used[static_cast<std::size_t>(i)] && !(*ours)[static_cast<std::size_t>(i)]) {
+      foreign.push_back(art::colourName(static_cast<std::uint8_t>(i)));
+    }
+  }
+  if (foreign.empty()) return std::nullopt;
+  std::string list;
+  for (std::size_t i = 0; i < foreign.size() && i < 4; ++i) list += (i ? ", " : "") + foreign[i];
+  if (foreign.size() > 4) list += ", ...";
+  return "warning: " + std::to_string(foreign.size()) + " colour" +
+         (foreign.size() == 1 ? "" : "s") + " that our art never gives this figure (" + list +
+         "): its palette may be scrambled; pack it again from PNGs, which maps by colour";
 }
 
 std::vector<std::string> pictureProblems(const std::vector<std::uint8_t>& b,
@@ -159,8 +203,10 @@ int unpack(const std::string& huxFile, const std::string& dir, std::ostream& out
   return 0;
 }
 
-int pack(const std::string& dir, const std::string& huxFile, std::ostream& out, std::ostream& err) {
+int pack(const std::string& dir, const std::string& huxFile, bool nearest, std::ostream& out,
+         std::ostream& err) {
   Rgb palette = paletteIn(folderOf(huxFile));
+  art::ColourMatcher matcher(palette, coloursInUse(folderOf(huxFile)));
   std::vector<Image> frames;
   for (std::size_t n = 1;; ++n) {
     fs::path png = fs::path(dir) / frameFileName(n);
@@ -181,9 +227,13 @@ int pack(const std::string& dir, const std::string& huxFile, std::ostream& out, 
           << "; a frame holds at most 65,531 pixels\n";
       return 1;
     }
-    Image f(p.width, p.height);
-    f.pixels = p.indexed ? p.indices : mapColours(p.rgba, palette, true);
-    frames.push_back(std::move(f));
+    auto mapped = art::mapToPalette(p, png.string(), matcher, {nearest, true});
+    if (!mapped) {
+      err << "huxtool: " << mapped.error << "\n";
+      return 1;
+    }
+    reportNearest(png.string(), mapped.value->changed, out);
+    frames.push_back(std::move(mapped.value->image));
   }
   if (frames.empty()) {
     err << "huxtool: no " << (fs::path(dir) / frameFileName(1)).string() << "\n";
@@ -194,6 +244,46 @@ int pack(const std::string& dir, const std::string& huxFile, std::ostream& out, 
     return 1;
   }
   out << frames.size() << " frames packed into " << huxFile << "\n";
+  return 0;
+}
+
+int toSource(const std::string& dir, const std::string& sourceFile, bool nearest, std::ostream& out,
+             std::ostream& err) {
+  Rgb palette = paletteIn(dir);
+  art::ColourMatcher matcher(palette, coloursInUse(dir));
+  std::vector<Image> frames;
+  for (std::size_t n = 1; n <= art::kMaxFrames; ++n) {
+    fs::path png = fs::path(dir) / frameFileName(n);
+    std::error_code ec;
+    if (!fs::exists(png, ec)) break;
+    auto pixels = readPng(png.string());
+    if (!pixels) {
+      err << "huxtool: " << pixels.error << "\n";
+      return 1;
+    }
+    auto mapped = art::mapToPalette(*pixels.value, png.string(), matcher, {nearest, true});
+    if (!mapped) {
+      err << "huxtool: " << mapped.error << "\n";
+      return 1;
+    }
+    reportNearest(png.string(), mapped.value->changed, out);
+    frames.push_back(std::move(mapped.value->image));
+  }
+  if (frames.empty()) {
+    err << "huxtool: no " << (fs::path(dir) / frameFileName(1)).string() << "\n";
+    return 1;
+  }
+  art::Result<std::string> text = art::writeSpriteSource(frames);
+  if (!text) {
+    err << "huxtool: " << dir << ": " << text.error << "\n";
+    return 1;
+  }
+  if (!art::writeFileBytes(sourceFile,
+                           std::vector<std::uint8_t>(text.value->begin(), text.value->end()))) {
+    err << "huxtool: cannot write " << sourceFile << "\n";
+    return 1;
+  }
+  out << frames.size() << " frames written as a sprite source to " << sourceFile << "\n";
   return 0;
 }
 
@@ -218,7 +308,7 @@ int toPng(const std::string& kynFile, const std::string& pngFile, std::ostream& 
   return 0;
 }
 
-int toKyn(const std::string& pngFile, const std::string& kynFile, std::ostream& out,
+int toKyn(const std::string& pngFile, const std::string& kynFile, bool nearest, std::ostream& out,
           std::ostream& err) {
   auto pixels = readPng(pngFile);
   if (!pixels) {
@@ -232,14 +322,14 @@ int toKyn(const std::string& pngFile, const std::string& kynFile, std::ostream& 
     return 1;
   }
   Rgb palette = paletteIn(folderOf(kynFile));
-  Image image(p.width, p.height);
-  if (p.indexed && usesPalette(p, palette)) {
-    image.pixels = p.indices;
-  } else {
-    image.pixels = mapColours(p.rgba, palette, false);
-    out << pngFile << ": colours mapped to the nearest of the game's palette\n";
+  art::ColourMatcher matcher(palette, coloursInUse(folderOf(kynFile)));
+  auto mapped = art::mapToPalette(p, pngFile, matcher, {nearest, false});
+  if (!mapped) {
+    err << "huxtool: " << mapped.error << "\n";
+    return 1;
   }
-  if (!art::writeFileBytes(kynFile, art::encodePcx(image, palette))) {
+  reportNearest(pngFile, mapped.value->changed, out);
+  if (!art::writeFileBytes(kynFile, art::encodePcx(mapped.value->image, palette))) {
     err << "huxtool: cannot write " << kynFile << "\n";
     return 1;
   }
@@ -252,7 +342,7 @@ int check(const std::string& dir, std::ostream& out, std::ostream& err) {
   if (auto rw0 = art::readFileBytes((fs::path(dir) / "rw0.kyn").string())) {
     if (auto pic = art::decodePcx(*rw0)) gamePalette = pic.value->palette;
   }
-  int problems = 0;
+  int problems = 0, warnings = 0;
   for (const Requirement& r : gameFiles()) {
     fs::path path = fs::path(dir) / r.name;
     auto bytes = art::readFileBytes(path.string());
@@ -263,12 +353,20 @@ int check(const std::string& dir, std::ostream& out, std::ostream& err) {
       found = pictureProblems(*bytes, gamePalette);
     } else {
       found = spriteProblems(*bytes, r.minFrames);
+      if (auto frames = art::decodeHux(*bytes); frames && found.empty()) {
+        if (auto line = foreignColours(*frames.value, r.name)) {
+          err << path.string() << ": " << *line << "\n";
+          ++warnings;
+        }
+      }
     }
     for (const std::string& f : found) err << path.string() << ": " << f << "\n";
     problems += static_cast<int>(found.size());
   }
   if (problems > 0) return 1;
-  out << "all " << gameFiles().size() << " files the game opens are in order\n";
+  out << "all " << gameFiles().size() << " files the game opens are in order";
+  if (warnings > 0) out << ", " << warnings << " with a warning";
+  out << "\n";
   return 0;
 }
 
@@ -375,44 +473,67 @@ int sheet(const std::string& dir, const std::string& pngFile, std::ostream& out,
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"huxtool: the game's data files for players and modders", "huxtool"};
+  app.set_version_flag("--version", std::string("huxtool ") + HUX_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  std::string a, b;
+  bool nearest = false;
   struct Command {
     const char* name;
-    std::size_t arity;
-    const char* usage;
+    const char* help;
+    const char* first;
+    const char* second;  // or nothing for a command of one argument
+    bool mapsColours;
+    CLI::App* app = nullptr;
   };
-  static constexpr Command kCommands[] = {
-      {"unpack", 2, "unpack FILE.hux DIR"},
-      {"pack", 2, "pack DIR FILE.hux"},
-      {"topng", 2, "topng FILE.kyn FILE.png"},
-      {"tokyn", 2, "tokyn FILE.png FILE.kyn"},
-      {"check", 1, "check DIR"},
-      {"sheet", 2, "sheet DIR FILE.png"},
+  Command commands[] = {
+      {"unpack", "Every frame of a sprite set to DIR/frame01.png, ...", "FILE.hux", "DIR", false},
+      {"pack", "DIR/frame01.png, ... into a sprite set, mapped by colour", "DIR", "FILE.hux", true},
+      {"topng", "A picture to an indexed PNG", "FILE.kyn", "FILE.png", false},
+      {"tokyn", "A 320 x 200 PNG to a picture, mapped by colour", "FILE.png", "FILE.kyn", true},
+      {"tosource", "DIR/frame01.png, ... to a sprite source (text grids and keys)", "DIR",
+       "FILE.txt", true},
+      {"check", "Every file the game opens in DIR, one line a problem", "DIR", nullptr, false},
+      {"sheet", "Every picture and frame of DIR on one PNG", "DIR", "FILE.png", false},
   };
-  auto usage = [&] {
-    err << "usage: huxtool";
-    for (const Command& c : kCommands) err << (&c == kCommands ? " " : " | ") << c.usage;
-    err << "\n";
-    return 2;
-  };
-  if (args.empty()) return usage();
-  for (const Command& c : kCommands) {
-    if (args[0] != c.name) continue;
-    if (args.size() != c.arity + 1) {
-      err << "usage: huxtool " << c.usage << "\n";
-      return 2;
+  std::string usage = "usage: huxtool [--help] [--version] COMMAND ...\n";
+  for (Command& c : commands) {
+    c.app = app.add_subcommand(c.name, c.help);
+    c.app->add_option(c.first, a, c.first)->required();
+    if (c.second) c.app->add_option(c.second, b, c.second)->required();
+    if (c.mapsColours) {
+      c.app->add_flag("--nearest", nearest,
+                      "Map colours outside the game's palette to the nearest instead of failing");
     }
-    const std::string& a = args[1];
-    const std::string& b = args.size() > 2 ? args[2] : a;
-    std::string_view n = c.name;
-    if (n == "unpack") return unpack(a, b, out, err);
-    if (n == "pack") return pack(a, b, out, err);
-    if (n == "topng") return toPng(a, b, out, err);
-    if (n == "tokyn") return toKyn(a, b, out, err);
-    if (n == "check") return check(a, out, err);
-    return sheet(a, b, out, err);
+    usage += std::string("       huxtool ") + c.name + (c.mapsColours ? " [--nearest]" : "") + " " +
+             c.first + (c.second ? std::string(" ") + c.second : "") + "\n";
   }
-  err << "huxtool: unknown command " << args[0] << "\n";
-  return usage();
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    // A mistake on the command line: one line saying what, and how it is called.
+    err << "huxtool: " << e.what() << "\n" << usage;
+    return kUsageError;
+  }
+  std::string_view n = app.get_subcommands().front()->get_name();
+  if (n == "unpack") return unpack(a, b, out, err);
+  if (n == "pack") return pack(a, b, nearest, out, err);
+  if (n == "topng") return toPng(a, b, out, err);
+  if (n == "tokyn") return toKyn(a, b, nearest, out, err);
+  if (n == "tosource") return toSource(a, b, nearest, out, err);
+  if (n == "check") return check(a, out, err);
+  return sheet(a, b, out, err);
 }
 
 }  // namespace hux::tool

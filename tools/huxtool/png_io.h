@@ -1,32 +1,14 @@
 #pragma once
-// PNG files for huxtool, through libpng: indexed images in a 256-colour palette out, indexed or
-// true-colour images in.
+// The PNG reader and writer live with the art builder, which reads painted sources too; the
+// programs that met them here still find them under these names.
 
-#include <string>
-
-#include "tools/artbuild/formats.h"
+#include "tools/artbuild/png_io.h"
 
 namespace hux::tool {
 
-// Writes `image` as an 8-bit indexed PNG with all 256 colours of `palette`; with
-// `zeroTransparent` colour 0 is marked fully transparent. Returns "" or a one-line reason.
-std::string writeIndexedPng(const std::string& path, const art::Image& image,
-                            const art::Rgb& palette, bool zeroTransparent);
-
-struct PngPixels {
-  int width = 0;
-  int height = 0;
-  // Indexed files: one palette index a pixel, and the file's palette (unused entries black).
-  bool indexed = false;
-  std::vector<std::uint8_t> indices;
-  art::Rgb palette{};
-  int paletteSize = 0;
-  // Every file: red, green, blue and alpha of each pixel.
-  std::vector<std::uint8_t> rgba;
-};
-
-// Reads any PNG. Fails with a one-line reason for a file that is missing, not a PNG or damaged,
-// and for one larger than 4096 x 4096.
-art::Result<PngPixels> readPng(const std::string& path);
+using art::PngPixels;
+using art::readPng;
+using art::writeIndexedPng;
+using art::writeRgbaPng;
 
 }  // namespace hux::tool

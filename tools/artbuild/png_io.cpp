@@ -1,4 +1,4 @@
-#include "tools/huxtool/png_io.h"
+#include "tools/artbuild/png_io.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace hux::tool {
+namespace hux::art {
 
 namespace {
 
@@ -31,8 +31,8 @@ void onWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string writeIndexedPng(const std::string& path, const art::Image& image,
-                            const art::Rgb& palette, bool zeroTransparent) {
+std::string writeIndexedPng(const std::string& path, const Image& image, const Rgb& palette,
+                            bool zeroTransparent) {
   png_image out;
   std::memset(&out, 0, sizeof out);
   out.version = PNG_IMAGE_VERSION;
@@ -55,8 +55,29 @@ std::string writeIndexedPng(const std::string& path, const art::Image& image,
   return {};
 }
 
-art::Result<PngPixels> readPng(const std::string& path) {
-  using R = art::Result<PngPixels>;
+std::string writeRgbaPng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgba) {
+  if (width <= 0 || height <= 0) return "an empty image cannot be a PNG";
+  if (rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+    return "cannot write " + path + ": the pixels do not fill " + std::to_string(width) + " x " +
+           std::to_string(height);
+  }
+  png_image out;
+  std::memset(&out, 0, sizeof out);
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(width);
+  out.height = static_cast<png_uint_32>(height);
+  out.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&out, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+    std::string why = out.message;
+    png_image_free(&out);
+    return "cannot write " + path + ": " + why;
+  }
+  return {};
+}
+
+Result<PngPixels> readPng(const std::string& path) {
+  using R = Result<PngPixels>;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return R::fail("cannot open " + path);
   png_byte signature[8];
@@ -141,4 +162,4 @@ art::Result<PngPixels> readPng(const std::string& path) {
   return {std::move(*result), {}};
 }
 
-}  // namespace hux::tool
+}  // namespace hux::art

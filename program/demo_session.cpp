@@ -1,0 +1,105 @@
+#include "program/demo_session.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "program/state_json.h"
+
+namespace hux {
+
+void addDemoOptions(CLI::App& app, DemoOptions& options) {
+  app.add_option("--record", options.record, "Record the game played as a demo in FILE")
+      ->option_text("FILE");
+  app.add_option("--play", options.play, "Play the demo in FILE; only the window's keys work")
+      ->option_text("FILE");
+  app.add_option("--state", options.state, "Write the game's state at its end to FILE (JSON)")
+      ->option_text("FILE");
+  app.add_option_function<std::string>(
+         "--clock",
+         [&options](const std::string& s) {
+           options.clock = demo::parseClock(s);
+           if (!options.clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
+         },
+         "The time of day the PC starts at (a demo's own clock otherwise, else 12:00:00.00)")
+      ->option_text("HH:MM:SS.hh");
+  app.get_option("--record")->excludes(app.get_option("--play"));
+}
+
+DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
+  if (options_.play.empty()) return;
+  std::ifstream in(options_.play, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw DemoError{options_.play + ": cannot be read", kNoDemoExit};
+  try {
+    demo_ = demo::parseScript(text.str(), Game::kVersion);
+  } catch (const demo::ScriptError& e) {
+    throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message, kBadDemoExit};
+  }
+}
+
+DemoSession::~DemoSession() = default;
+
+Host& DemoSession::wrap(Host& inner) {
+  Host* host = &inner;
+  if (demo_) {
+    replaying_ = std::make_unique<demo::ReplayingHost>(*host, demo_->events, demo_->end);
+    host = replaying_.get();
+  }
+  if (!options_.record.empty()) {
+    recording_ = std::make_unique<demo::RecordingHost>(*host, options_.record, Game::kVersion,
+                                                       pcConfig({}).startTime);
+    if (!recording_->ok()) {
+      throw DemoError{options_.record + ": cannot be created", kCannotCreateExit};
+    }
+    host = recording_.get();
+  }
+  // Only a state needs the copies; a game played without one pays nothing for them.
+  if (options_.state.empty()) return *host;
+  capturing_ = std::make_unique<demo::CapturingHost>(*host);
+  return *capturing_;
+}
+
+PcConfig DemoSession::pcConfig(PcConfig config) const {
+  if (options_.clock) {
+    config.startTime = *options_.clock;
+  } else if (demo_ && demo_->clock) {
+    config.startTime = *demo_->clock;
+  }
+  return config;
+}
+
+int DemoSession::run(Program& program) {
+  RunEnd end;
+  auto before = program.game.afterFrame;
+  program.game.afterFrame = [&] {
+    ++end.frames;
+    if (before) before();
+  };
+  int code = 0;
+  try {
+    code = program.run();
+    end.exitCode = code;
+    end.at = program.pc.now();
+  } catch (const HostStop& s) {
+    // The demo played to its end: the run stops where the recording stopped.
+    end.at = s.at;
+  } catch (...) {
+    if (recording_) recording_->finish(program.pc.now());
+    throw;
+  }
+  if (recording_) recording_->finish(end.at);
+  if (!options_.state.empty()) {
+    if (const auto& last = capturing_->lastFrame()) {
+      end.lastPictureAt = last->at;
+      end.lastPictureDigest = pictureDigest(last->pixels.data(), last->dac.data());
+    }
+    std::ofstream out(options_.state);
+    out << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
+        << '\n';
+    if (!out) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
+  }
+  return code;
+}
+
+}  // namespace hux

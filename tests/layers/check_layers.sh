@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The layers hold: nothing includes a layer above it or beside it, and the shipped game carries
+# no headless host. CMake links each target only with what it uses; this catches the #include
+# that a shared include folder would let through.
+#   check_layers.sh SOURCE_DIR [GAME_PROGRAM]
+set -uo pipefail
+src=$1
+game=${2:-}
+failures=0
+
+# forbid FOLDER_OR_FILES... -- PATTERN: no #include in those sources matches PATTERN.
+forbid() {
+  local paths=() pattern
+  while [ "$1" != -- ]; do paths+=("$src/$1"); shift; done
+  pattern=$2
+  local hits
+  hits=$(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" \
+    "${paths[@]}" 2>/dev/null | sed "s|^$src/||")
+  if [ -n "$hits" ]; then
+    echo "includes across the layers:"
+    echo "$hits"
+    failures=$((failures + 1))
+  fi
+}
+
+hosts='platform/(sdl|headless|web)/|SDL|emscripten'
+# The game's own code knows its platform's services, never a host or the programs around it.
+forbid game display images -- "$hosts|program/|tools/"
+# The emulated PC and its run-time services know no host and nothing above them.
+forbid platform/pc platform/runtime.h platform/runtime.cpp platform/host.h platform/pstring.h -- \
+  "$hosts|game/|display/|images/|program/|tools/"
+# A host knows the PC's Host interface, not the game.
+forbid platform/headless platform/sdl platform/web -- "game/|display/|images/|program/|tools/"
+# The one wiring is the same on every host.
+forbid program/program.h program/program.cpp -- "$hosts|tools/"
+
+if [ -n "$game" ]; then
+  symbols=$(nm -C "$game") || { echo "cannot read the symbols of $game"; exit 1; }
+  if grep -q 'HeadlessHost' <<<"$symbols"; then
+    echo "the shipped game $game carries the headless host"
+    failures=$((failures + 1))
+  fi
+fi
+
+if [ "$failures" -gt 0 ]; then exit 1; fi
+echo "the layers hold"
