@@ -1,21 +1,12 @@
 #include <cstdlib>
 
+#include "game/constants.h"
 #include "game/game.h"
 
 namespace hux {
 
 namespace {
 
-// Contact is judged on the top-left corners alone, each distance strict: a difference equal
-// to it is no contact.
-constexpr int kPickupReach = 5;
-constexpr int kCreatureReach = 10;
-constexpr int kBlastOnCreature = 50;
-constexpr int kBlastOnHero = 30;
-constexpr int kFallingReach = 10;
-constexpr int kTrainReach = 30;
-// The hero is out of the train's way at this height or above.
-constexpr std::int16_t kTrainTop = 60;
 constexpr std::int16_t kBlastFrame = 8;
 constexpr std::int16_t kBlastDamage = 10;
 constexpr std::int16_t kHitByCreatureFrame = 8;

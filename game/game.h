@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "display/display.h"
+#include "game/data_files.h"
 #include "game/real6.h"
+#include "game/version.h"
 #include "game/world.h"
 #include "images/picture.h"
 #include "images/sprites.h"
@@ -20,14 +22,12 @@ namespace hux {
 class Game {
  public:
   // The version written in the title line at start-up.
-  static constexpr const char* kVersion = "1.0";
+  static constexpr const char* kVersion = kGameVersion;
   // The second line at start-up, before the switch to graphics.
   static constexpr const char* kNotice =
       "Arrows walk and climb, End crawls, Insert throws a bomb. Space goes on.";
   // The exit code when there is no VGA to play on.
   static constexpr int kNoDisplayExitCode = 2;
-  // The sprite set of the lives row.
-  static constexpr const char* kLivesIcon = "huxself.hux";
 
   Game(Runtime& runtime, Display& display, Sprites& sprites, Pictures& pictures)
       : runtime_(runtime), display_(display), sprites_(sprites), pictures_(pictures) {}

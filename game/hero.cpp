@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "game/constants.h"
 #include "game/game.h"
 
 namespace hux {
@@ -19,8 +20,6 @@ constexpr std::int16_t kWalkStep = 10;
 constexpr std::int16_t kClimbStep = 10;
 constexpr std::int16_t kCrawlSlowdown = 9;
 constexpr std::int16_t kCrawlFrame = 5;
-// The way up can be climbed while the hero's x is less than this from its exitX.
-constexpr int kWayUpReach = 10;
 
 }  // namespace
 

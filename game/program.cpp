@@ -1,18 +1,19 @@
 // The program's entry and its outermost control: start-up, the intro, the main loop with the
 // quit question and the win, and the way out.
 
+#include "game/constants.h"
 #include "game/game.h"
 
 namespace hux {
 
 namespace {
 
-constexpr const char* kIntroPictures[] = {"huxhob.kyn", "beg1.kyn", "beg2.kyn"};
+constexpr const char* kIntroPictures[] = {kTitlePicture, kStoryPicture, kKeysPicture};
 
 }  // namespace
 
 void Game::run() {
-  startUp("rw0.kyn");
+  startUp(kPaletteFile);
   for (;;) {
     setUpWorld();
     world.currentRoom = 1;
@@ -34,7 +35,7 @@ void Game::run() {
     if (quit) break;
   }
   display_.restoreTextMode();
-  runtime_.writeLine("Thank You! It was Huxlerama!");
+  runtime_.writeLine(kFarewell);
   runtime_.exit(0);
 }
 
@@ -64,7 +65,7 @@ void Game::startUp(const PString& paletteFile) {
 
 bool Game::askQuit() {
   display_.fadeOut();
-  pictures_.drawPicture("exb.kyn");
+  pictures_.drawPicture(kQuitPicture);
   display_.setMasterPalette();
   return answerYesNo();
 }
@@ -74,11 +75,11 @@ bool Game::showWin() {
   runtime_.delay(100);
   runtime_.toneOff();
   display_.fadeOut();
-  pictures_.drawPicture("zanq.kyn");
+  pictures_.drawPicture(kWinPicture);
   display_.fadeIn();
   waitForKey(' ');
   // The question shows at once: the palette is already up.
-  pictures_.drawPicture("exb.kyn");
+  pictures_.drawPicture(kQuitPicture);
   display_.setMasterPalette();
   return answerYesNo();
 }

@@ -1,5 +1,6 @@
 // The room loop, the screen edges that lead to the neighbouring rooms, and the random train.
 
+#include "game/constants.h"
 #include "game/game.h"
 
 namespace hux {
@@ -22,21 +23,21 @@ void Game::playRoom() {
 void Game::checkRoomEdges() {
   Actor& hero = world.hero;
   // Both tests run in every frame, the left one after the right one.
-  if (hero.x >= 295) {
+  if (hero.x >= kRightEdge) {
     if (world.currentRoom == kRoomCount) {
-      hero.x = 294;
+      hero.x = kRightEdge - 1;
     } else {
-      hero.x = 15;
+      hero.x = kEnteredFromLeftX;
       world.roomDone = true;
       ++world.currentRoom;
       room().props[kBombSlot].active = false;
     }
   }
-  if (hero.x <= 10) {
+  if (hero.x <= kLeftEdge) {
     if (world.currentRoom == 1) {
-      hero.x = 10;
+      hero.x = kLeftEdge;
     } else {
-      hero.x = 294;
+      hero.x = kEnteredFromRightX;
       world.roomDone = true;
       --world.currentRoom;
       room().props[kBombSlot].active = false;

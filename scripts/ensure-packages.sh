@@ -51,4 +51,13 @@ TEST_PACKAGES=(
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
   "clang-format:checks that the code is formatted as .clang-format says"
+  "chromium:the browser the page's tests run in, headless"
+  "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
+)
+# The game in the browser (./play --web, and the browser build beside the desktop one in ./test):
+# the WebAssembly compiler, the node module its optimiser needs, and a server for the site.
+WEB_PACKAGES=(
+  "emscripten:compiles the game to WebAssembly for the browser"
+  "node-acorn:emscripten's optimiser needs it"
+  "python3:serves the site for ./play --web"
 )

@@ -77,7 +77,10 @@ std::unique_ptr<OpenFile> MemoryFileSystem::open(std::string_view name) {
   auto it = files_.find(name);
   if (it == files_.end()) {
     // The map is in byte order, so the first twin found is the one the disk would give.
-    auto [folder, last] = splitLast(name);
+    // Named, not bound: clang (the fuzz and browser builds) cannot capture a structured binding.
+    const auto split = splitLast(name);
+    const auto& folder = split.first;
+    const auto& last = split.second;
     it = std::find_if(files_.begin(), files_.end(), [&](const auto& entry) {
       auto [entryFolder, entryLast] = splitLast(entry.first);
       return entryFolder == folder && sameIgnoringCase(entryLast, last);

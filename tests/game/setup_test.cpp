@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,44 @@ TEST(SetUp, ANewGameRestoresWhatSetUpWritesAndKeepsTheRest) {
   game.handleKey();
   EXPECT_EQ(w.hero.x, 21);
   EXPECT_EQ(w.hero.frame, 1);
+}
+
+}  // namespace
+}  // namespace hux
+
+namespace hux {
+namespace {
+
+// The list of data files is the game's: every file set-up, the hero's throw and the program
+// name is on it, of its kind, and nothing else is.
+TEST(SetUp, NamesExactlyTheListedDataFiles) {
+  auto rig = test::makeRig();
+  Room& room = rig->emptyRoom();
+  rig->type(keys::insert);
+  rig->frame();
+  std::set<std::string> named = {kTitlePicture, kStoryPicture, kKeysPicture, kQuitPicture,
+                                 kWinPicture,   kPaletteFile,  kLivesIcon};
+  named.insert(rig->w.hero.spriteFile.str());
+  named.insert(room.props[kBombSlot].spriteFile.str());
+  rig->game.setUpWorld();
+  for (const Room& r : rig->w.rooms) {
+    named.insert(r.background.str());
+    for (const Actor& a : r.actors) {
+      if (a.active) named.insert(a.spriteFile.str());
+    }
+    for (const Prop& p : r.props) {
+      if (!p.spriteFile.str().empty()) named.insert(p.spriteFile.str());
+    }
+  }
+  std::set<std::string> listed;
+  for (const DataFile& f : kDataFiles) {
+    std::string name = f.name;
+    listed.insert(name);
+    EXPECT_EQ(f.kind == DataKind::picture, name.ends_with(".kyn")) << name;
+    EXPECT_EQ(f.highestFrame > 0, f.kind == DataKind::spriteSet) << name;
+  }
+  EXPECT_EQ(named, listed);
+  EXPECT_EQ(listed.size(), kDataFileCount);
 }
 
 }  // namespace

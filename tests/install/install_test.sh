@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the usual places hold the game, its
 # data, the launcher and the desktop entry, and that the launcher starts the program.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR DATA_FILE...   (the data files the game reads)
 set -uo pipefail
 build=$1
+shift
+data_files=("$@")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
@@ -12,8 +14,10 @@ status=0
 for f in bin/huxlerama libexec/huxlerama/huxlerama share/applications/huxlerama.desktop; do
   [ -e "$prefix/$f" ] || { echo "FAIL: $f is not installed"; status=1; }
 done
-count=$(find "$prefix/share/huxlerama" -name '*.kyn' -o -name '*.hux' | wc -l)
-[ "$count" -eq 23 ] || { echo "FAIL: $count data files installed, not 23"; status=1; }
+[ ${#data_files[@]} -gt 0 ] || { echo "FAIL: no data files named"; status=1; }
+for f in "${data_files[@]}"; do
+  [ -f "$prefix/share/huxlerama/$f" ] || { echo "FAIL: data file $f is not installed"; status=1; }
+done
 
 # Through a link on the PATH, as a distribution would put it, and with no display: the program
 # runs, says who it is and why it stops.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/data_files.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -57,21 +59,6 @@ Bytes blackPicture() {
   return out;
 }
 
-struct SpriteFile {
-  const char* name;
-  int frames;  // as many as the game ever shows of it
-};
-
-constexpr SpriteFile kSpriteFiles[] = {
-    {"huxler3.hux", 8}, {"mouse.hux", 4}, {"huxbom.hux", 4}, {"rabbit.hux", 5},  {"huxb.hux", 8},
-    {"hjk.hux", 1},     {"metro.hux", 1}, {"brany.hux", 1},  {"huxself.hux", 1},
-};
-
-constexpr const char* kPictureFiles[] = {
-    "huxhob.kyn", "beg1.kyn", "beg2.kyn", "exb.kyn", "zanq.kyn", "rw0.kyn", "rw1.kyn",
-    "rw2.kyn",    "rw3.kyn",  "rw4.kyn",  "rw5.kyn", "rw6.kyn",  "rw7.kyn", "rw9.kyn",
-};
-
 bool write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -90,9 +77,12 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   bool ok = !ec;
-  for (const SpriteFile& f : kSpriteFiles) ok = ok && write(dir / f.name, spriteSet(f.frames));
   const Bytes picture = blackPicture();
-  for (const char* name : kPictureFiles) ok = ok && write(dir / name, picture);
+  // Each sprite set with as many frames as the game ever shows of it.
+  for (const hux::DataFile& f : hux::kDataFiles) {
+    ok = ok && write(dir / f.name,
+                     f.kind == hux::DataKind::picture ? picture : spriteSet(f.highestFrame));
+  }
   if (!ok) {
     std::cerr << "hux_fixture_data: cannot write the files in " << dir.string() << '\n';
     return 1;

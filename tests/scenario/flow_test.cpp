@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/constants.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,7 +151,7 @@ TEST_F(Scenario, LosingEveryLifeAndQuitting) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.state["exitCode"], 0);
   ASSERT_FALSE(r.state["textLines"].empty());
-  EXPECT_EQ(r.state["textLines"].back(), "Thank You! It was Huxlerama!");
+  EXPECT_EQ(r.state["textLines"].back(), hux::kFarewell);
   // The quit came from the "y": after its time, and within the moment it takes to read it.
   EXPECT_GE(r.state["timeMs"].get<double>(), 20200);
   EXPECT_LT(r.state["timeMs"].get<double>(), 20300);

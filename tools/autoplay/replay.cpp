@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "game/constants.h"
 #include "game/game.h"
 #include "platform/demo/script.h"
 #include "program/headless_game.h"
@@ -10,8 +11,6 @@
 namespace hux::autoplay {
 
 namespace {
-
-constexpr const char* kFarewell = "Thank You! It was Huxlerama!";
 
 // The game as huxsim runs it, with every random draw 0.
 struct Machine : HeadlessGame {

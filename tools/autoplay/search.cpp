@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "game/constants.h"
+
 namespace hux::autoplay {
 
 namespace {
@@ -144,7 +146,9 @@ std::int64_t RoomSearch::score(std::size_t frames) {
       ++dead;
     } else if (blastIn) {
       const Place& p = placeOf(frames + *blastIn, s);
-      if (std::abs(p.x - bomb.x) < 50 && std::abs(p.y - bomb.y) < 50) ++dead;
+      if (std::abs(p.x - bomb.x) < kBlastOnCreature && std::abs(p.y - bomb.y) < kBlastOnCreature) {
+        ++dead;
+      }
     }
   }
   return std::int64_t{hero.lives} * 1'000'000 + dead * 1'000 + progress();
@@ -167,7 +171,7 @@ std::vector<Action> RoomSearch::actionsFor(const Candidate& c) const {
   // Climbing is only for the way out of the last room: elsewhere it costs twenty frames for a
   // pickup that a hero who loses no life does not need.
   if (lastRoom_) {
-    if (std::abs(h.x - exitX_) < 10 && h.y > h.yMin) out.push_back(Action::up);
+    if (std::abs(h.x - exitX_) < kWayUpReach && h.y > h.yMin) out.push_back(Action::up);
     if (h.y < h.yMax) out.push_back(Action::down);
   }
   return out;

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "game/data_files.h"
 #include "hux_art_colours.h"
 #include "tools/artbuild/canvas.h"
 #include "tools/artbuild/colour_map.h"
@@ -150,13 +151,11 @@ std::vector<std::string> spriteProblems(const std::vector<std::uint8_t>& b, int 
 }  // namespace
 
 const std::vector<Requirement>& gameFiles() {
-  static const std::vector<Requirement> kFiles = {
-      {"huxhob.kyn", 0}, {"beg1.kyn", 0},   {"beg2.kyn", 0},    {"exb.kyn", 0},  {"zanq.kyn", 0},
-      {"rw0.kyn", 0},    {"rw1.kyn", 0},    {"rw2.kyn", 0},     {"rw3.kyn", 0},  {"rw4.kyn", 0},
-      {"rw5.kyn", 0},    {"rw6.kyn", 0},    {"rw7.kyn", 0},     {"rw9.kyn", 0},  {"huxler3.hux", 8},
-      {"mouse.hux", 4},  {"huxbom.hux", 4}, {"rabbit.hux", 5},  {"huxb.hux", 8}, {"hjk.hux", 1},
-      {"metro.hux", 1},  {"brany.hux", 1},  {"huxself.hux", 1},
-  };
+  static const std::vector<Requirement> kFiles = [] {
+    std::vector<Requirement> files;
+    for (const DataFile& f : kDataFiles) files.push_back({f.name, f.highestFrame});
+    return files;
+  }();
   return kFiles;
 }
 

@@ -1,0 +1,250 @@
+// The browser tests of the page, one function a case, each given a fresh browser and the served
+// site. They play as a person does, with keys and taps on the page, looking at the canvas, the
+// text panel and what reaches WebAudio; the page's state call reads the game as huxsim --state
+// does. Where a case needs exact moments (a pickup, a forced train, a picture to compare frame
+// for frame) it gives the page a huxsim script instead, which the page plays at those moments.
+
+import assert from 'node:assert/strict';
+import { differing, huxsim, huxsimScreen, open, state, until } from './harness.mjs';
+
+const pixels = (page) => page.evaluate(() => window.hux.pixels());
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const kIntro = '1000 tap space\n2000 tap space\n3000 tap space\n';
+
+function taps(firstMs, everyMs, count, key) {
+  let s = '';
+  for (let i = 0; i < count; ++i) s += `${firstMs + i * everyMs} tap ${key}\n`;
+  return s;
+}
+
+// Every value set on the speaker's oscillator frequency and gate, as WebAudio received it.
+async function recordAudio(page) {
+  await page.addInitScript(() => {
+    window.huxAudioLog = [];
+    const set = AudioParam.prototype.setValueAtTime;
+    AudioParam.prototype.setValueAtTime = function (value, time) {
+      window.huxAudioLog.push({ param: this, value, time });
+      return set.call(this, value, time);
+    };
+  });
+}
+
+// The tones WebAudio was told to play: frequency and length in ms, in order.
+function tonesHeard(page) {
+  return page.evaluate(() => {
+    const a = window.hux.audio;
+    const tones = [];
+    let hz = 0, on = null;
+    for (const e of window.huxAudioLog) {
+      if (e.param === a.frequency) hz = e.value;
+      if (e.param !== a.gain) continue;
+      if (e.value > 0 && on === null) on = { hz, time: e.time };
+      if (e.value === 0 && on !== null) {
+        tones.push({ hz: on.hz, ms: (e.time - on.time) * 1000 });
+        on = null;
+      }
+    }
+    return { tones, state: a.ctx ? a.ctx.state : 'none' };
+  });
+}
+
+// The page with the program held back until the test has given it its script and draws.
+async function scripted(browser, site, script, { draws = [0], stopAtMs = -1, audio = false } = {}) {
+  const ctx = await browser.newContext({ viewport: { width: 800, height: 700 } });
+  const page = await ctx.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  if (audio) await recordAudio(page);
+  await page.goto(site.url + '?hold');
+  await page.waitForFunction(() => document.body.dataset.ready === '1');
+  // The page's first key starts the sound, as a player's would.
+  await page.keyboard.press('Shift');
+  const bad = await page.evaluate(([text, stop, d]) => {
+    window.hux.setRandomDraws(d);
+    const line = window.hux.script(text, stop);
+    window.hux.start();
+    return line;
+  }, [script, stopAtMs, draws]);
+  assert.equal(bad, 0, 'the script reads');
+  return page;
+}
+
+// Past the first screen and the three intro pictures by keys, into room 1.
+async function intoRoom1(page) {
+  await page.keyboard.press('Space');  // the page's: it starts the sound
+  for (let i = 0; i < 3; ++i) {
+    await until(async () => (await page.evaluate(() => window.hux.firstPictureAt())) !== null,
+      'a picture');
+    await sleep(400);
+    await page.keyboard.press('Space');
+  }
+  await until(async () => (await state(page)).frames > 0, 'room 1');
+}
+
+export const cases = {
+  // The title picture reaches the canvas as huxsim draws it, under the first screen's prompt.
+  async title(browser, site) {
+    const page = await open(browser, site);
+    const want = huxsimScreen('', 800);
+    await until(async () => differing(await pixels(page), want) === 0, 'the title picture');
+    assert.ok(await page.isVisible('text=Press a key or tap to start'));
+    assert.match(await page.locator('#text').innerText(), /^Huxlerama 1\.0\n/);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // The first key is the page's; then two spaces leave the game on the intro pictures, and the
+  // third brings room 1, where the frames begin.
+  async intro_to_room1(browser, site) {
+    const page = await open(browser, site);
+    await page.keyboard.press('Space');
+    assert.ok(!(await page.isVisible('text=Press a key or tap to start')));
+    for (let i = 0; i < 2; ++i) {
+      await sleep(500);
+      await page.keyboard.press('Space');
+    }
+    await sleep(800);
+    assert.equal((await state(page)).frames, 0, 'still on the intro pictures after two spaces');
+    await page.keyboard.press('Space');
+    const s = await until(async () => { const s = await state(page); return s.frames > 5 && s; },
+      'frames of room 1');
+    assert.equal(s.currentRoom, 1);
+    assert.equal(s.hero.lives, 5);
+  },
+
+  // Holding Right walks the hero on through the emulated keyboard's own repeat; the browser's
+  // repeats are not keys of their own. Insert throws the bomb from where he stands.
+  async walk_and_bomb(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    const before = (await state(page)).hero.x;
+    await page.keyboard.down('ArrowRight');
+    await sleep(900);
+    await page.keyboard.up('ArrowRight');
+    await sleep(200);
+    const walked = await state(page);
+    assert.ok(walked.hero.x > before + 20, `hero from x ${before} to ${walked.hero.x}`);
+    await sleep(300);
+    assert.equal((await state(page)).hero.x, walked.hero.x, 'he stops when Right is let go');
+
+    assert.equal(walked.rooms[0].props[0].active, false);
+    await page.keyboard.press('Insert');
+    const thrown = await until(async () => {
+      const s = await state(page);
+      return s.rooms[0].props[0].active && s;
+    }, 'the bomb');
+    assert.equal(thrown.rooms[0].props[0].spriteFile, 'huxb.hux');
+    assert.equal(thrown.rooms[0].props[0].x, walked.hero.x);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A forced draw above 990 starts the train with its tone, and the heart on room 1's way up
+  // sounds the pickup: both reach WebAudio at their frequency for their length.
+  async tones(browser, site) {
+    const script = kIntro + taps(3100, 40, 2, 'right') + taps(3300, 40, 10, 'up');
+    const page = await scripted(browser, site, script, { audio: true });
+    await until(async () => (await state(page)).hero.lives === 6, 'the heart picked up', 10000);
+    await page.evaluate(() => window.hux.setRandomDraws([995, 0]));
+    await until(async () => (await state(page)).tones.some((t) => t.hz === 700), 'the train');
+    await sleep(300);
+    const heard = await tonesHeard(page);
+    assert.equal(heard.state, 'running');
+    const pickup = heard.tones.filter((t) => Math.abs(t.hz - 1193182 / 1491) < 0.01);
+    const train = heard.tones.filter((t) => Math.abs(t.hz - 1193182 / 1704) < 0.01);
+    assert.equal(pickup.length, 1, JSON.stringify(heard.tones));
+    assert.ok(Math.abs(pickup[0].ms - 7) < 0.1, `pickup tone ${pickup[0].ms} ms`);
+    assert.ok(train.length >= 1, JSON.stringify(heard.tones));
+    for (const t of train) assert.ok(Math.abs(t.ms - 10) < 0.1, `train tone ${t.ms} ms`);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // The hero stands in the bomb creature's way until every life is gone; the quit question comes
+  // as huxsim shows it, and "y" ends the program with the farewell in the text panel and a way
+  // to play again. The clock runs four times as fast to keep the test short.
+  async lose_and_quit(browser, site) {
+    const script = kIntro + taps(3100, 40, 13, 'right');
+    const page = await scripted(browser, site, script);
+    await page.evaluate(() => window.hux.setSpeed(4));
+    const question = huxsimScreen(script, 20000, ['--random', '0']);
+    await until(async () => differing(await pixels(page), question) === 0, 'the question', 30000);
+    assert.equal((await state(page)).hero.lives, -1);
+    await page.keyboard.press('y');
+    await until(() => page.isVisible('#again'), 'the end of the program');
+    const lines = (await page.locator('#text').innerText()).split('\n');
+    assert.equal(lines[lines.length - 1], 'Thank You! It was Huxlerama!');
+    assert.equal((await state(page)).exitCode, 0);
+
+    // Another game starts on a fresh machine.
+    await page.click('#again');
+    await until(async () => (await state(page)).exitCode === null, 'a new game');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A sprite set left out of the packed files ends the game with the line that names it.
+  async missing_sprite_set(browser, site) {
+    const page = await open(browser, site, { query: 'hide=huxler3.hux' });
+    await page.keyboard.press('Space');  // the page's
+    for (let i = 0; i < 3; ++i) {
+      await sleep(500);
+      await page.keyboard.press('Space');
+    }
+    await until(() => page.isVisible('#again'), 'the end of the program');
+    const lines = (await page.locator('#text').innerText()).split('\n');
+    assert.equal(lines[lines.length - 1], 'File not found huxler3.hux');
+    const s = await state(page);
+    assert.equal(s.exitCode, 1);
+  },
+
+  // On a touch screen the on-screen buttons are there, and a tap on Right is a Right key.
+  async touch(browser, site) {
+    const page = await open(browser, site,
+      { context: { hasTouch: true, isMobile: true, viewport: { width: 412, height: 800 } } });
+    assert.ok(await page.isVisible('#touch .right'));
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await page.tap('#screen');  // the page's: it starts the sound
+    for (let i = 0; i < 3; ++i) {
+      await sleep(500);
+      await page.tap('#touch button[data-code="Space"]');
+    }
+    await until(async () => (await state(page)).frames > 0, 'room 1');
+    const before = (await state(page)).hero.x;
+    await page.tap('#touch .right');
+    await until(async () => (await state(page)).hero.x === before + 10, 'one step right');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // Arrows, space, End and the paging keys play and scroll nothing, in a window smaller than the
+  // page.
+  async no_scroll(browser, site) {
+    const page = await open(browser, site, { context: { viewport: { width: 500, height: 300 } } });
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    for (const key of ['ArrowDown', 'PageDown', 'Space', 'End', 'ArrowUp', 'End', 'ArrowRight']) {
+      await page.keyboard.press(key);
+      await sleep(50);
+    }
+    await page.keyboard.down('ArrowDown');
+    await sleep(600);
+    await page.keyboard.up('ArrowDown');
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY,
+      document.scrollingElement.scrollTop, document.getElementById('stage').scrollTop]);
+    assert.deepEqual(scrolled, [0, 0, 0, 0]);
+  },
+
+  // A short scripted game, walking, crawling and throwing, ends on the very picture and state
+  // huxsim shows at the same moment of the same script.
+  async same_as_huxsim(browser, site) {
+    const script = kIntro + taps(3100, 40, 4, 'right') + '3400 tap insert\n3500 tap end\n' +
+      taps(3600, 60, 3, 'left') + '4000 tap end\n4100 press right\n4900 release right\n';
+    const stopAt = 5300;
+    const page = await scripted(browser, site, script, { stopAtMs: stopAt });
+    await until(async () => (await state(page)).timeMs === stopAt, 'the stop', 30000);
+    await sleep(100);
+    const want = huxsim(script, stopAt, ['--random', '0']);
+    const s = await state(page);
+    assert.ok(s.frames > 50);
+    assert.deepEqual(s, want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    assert.deepEqual(page.errors, []);
+  },
+};
