@@ -96,6 +96,22 @@ std::int64_t SpeakerSynth::firstSampleAt(EmuTime at) const {
   return d / kNsPerSecond * rate_ + (d % kNsPerSecond * rate_ + kNsPerSecond - 1) / kNsPerSecond;
 }
 
+void SpeakerSynth::holdForLateStart(EmuTime clock, EmuTime error) {
+  if (divisor_ != 0) return;
+  // Silence ended by silence changes nothing.
+  while (size_ > 0 && queue_[head_].divisor == 0 && queue_[head_].at < clock) {
+    head_ = (head_ + 1) % queue_.size();
+    --size_;
+  }
+  if (size_ == 0 || queue_[head_].at >= clock) return;
+  // The program handed the start over after its moment had played: it lagged behind by more than
+  // the latency. The speaker being silent, the clock moves back to the start unheard, so that the
+  // tone still lasts its length; the latency this adds goes again in the next silence. A start so
+  // late that the clock would be steered while the tone sounds sounds at once instead.
+  const EmuTime late = clock - queue_[head_].at;
+  if (error + late <= kJumpNs / 2) origin_ -= late;
+}
+
 EmuTime SpeakerSynth::correction(EmuTime error, EmuTime span) const {
   if (divisor_ == 0) {
     // Silence: the clock may move freely, a quarter of the way at a time so that the jitter of
@@ -127,10 +143,12 @@ void SpeakerSynth::render(std::int16_t* out, std::size_t count, EmuTime emuNow) 
     samples_ = 0;
     started_ = true;
   } else {
+    holdForLateStart(clock, error);
     // A tone whose start fell between the last sample of the previous buffer and the first of
     // this one already sounds: the clock must not move under it.
-    applyDue(clock);
-    origin_ += correction(error, sampleTime(samples_ + n) - clock);
+    const EmuTime held = sampleTime(samples_);
+    applyDue(held);
+    origin_ += correction(target - held, sampleTime(samples_ + n) - held);
   }
   // From change to change: a run of silence or of the wave, each change at its own sample.
   std::int64_t i = 0;

@@ -64,6 +64,9 @@ class SpeakerSynth {
   EmuTime sampleTime(std::int64_t k) const;
   // The first sample k whose moment is `at` or later.
   std::int64_t firstSampleAt(EmuTime at) const;
+  // Moves the sound clock, now at `clock` and `error` behind where it should be, back to a tone's
+  // start that came after its moment had played.
+  void holdForLateStart(EmuTime clock, EmuTime error);
   // Where the sound clock should move before this buffer, `error` being how far behind where
   // it should be it is.
   EmuTime correction(EmuTime error, EmuTime span) const;

@@ -86,13 +86,28 @@ TEST(SpeakerSynth, TheWaveRunsOnAcrossBuffersAndChangesOfPitch) {
   }
 }
 
-TEST(SpeakerSynth, AChangeThatCameLateSoundsAtOnce) {
+TEST(SpeakerSynth, AToneWhoseStartCameLateSoundsAtOnceForItsWholeLength) {
   SpeakerSynth synth(kRate, kLatency);
-  std::vector<std::int16_t> out(256);
-  synth.render(out.data(), out.size(), kLatency);
-  synth.change(kNsPerMs, 1000);  // already played past
-  synth.render(out.data(), out.size(), kLatency + 256 * kSampleNs);
-  EXPECT_NE(out[0], 0);
+  std::vector<std::int16_t> s(1024);
+  synth.render(s.data(), 256, kLatency);
+  // Both edges of a 7 ms tone, the start already played past.
+  synth.change(2 * kNsPerMs, 1000);
+  synth.change(9 * kNsPerMs, 0);
+  for (std::size_t at = 256; at < s.size(); at += 256) {
+    synth.render(s.data() + at, 256, kLatency + static_cast<EmuTime>(at) * kSampleNs);
+  }
+  EXPECT_EQ(s[256], SpeakerSynth::kAmplitude);
+  std::size_t end = 256;
+  while (end < s.size() && (s[end] != 0 || s[end + 1] != 0)) ++end;
+  EXPECT_NEAR(static_cast<double>(end - 256), 336, 1);
+
+  // A tone that ends late ends at once: its samples are gone to the card.
+  synth.change(20 * kNsPerMs, 1000);
+  synth.render(s.data(), 256, kLatency + 1024 * kSampleNs);
+  EXPECT_NE(s[255], 0);
+  synth.change(21 * kNsPerMs, 0);
+  synth.render(s.data(), 256, kLatency + 1280 * kSampleNs);
+  EXPECT_EQ(s[0], 0);
 }
 
 TEST(SpeakerSynth, TheSoundClockMovesInSilenceHoldsWhileAToneSoundsAndJumpsAfterAPause) {
