@@ -119,7 +119,7 @@ std::uint8_t* Runtime::reserve(std::uint16_t size) {
 void Runtime::release(void* block, std::uint16_t size) {
   if (pc_.heap().release(block, size)) return;
   writeErrorLine("Runtime error 204: invalid pointer operation");
-  exit(204);
+  exit(kInvalidPointerCode);
 }
 
 }  // namespace hux

@@ -43,10 +43,13 @@
     }
   }
 
+  let drawMs = 0;
   function draw() {
+    const t = performance.now();
     drawPending = false;
     pictureCtx.imageSmoothingEnabled = false;
     pictureCtx.drawImage(source, 0, 0, picture.width, picture.height);
+    drawMs += performance.now() - t;
   }
 
   function present(rgba, x, y, w, h) {
@@ -301,6 +304,8 @@
     setSpeed: (factor) => Module._hux_set_speed(factor),
     start: () => { hold = false; },
     firstPictureAt: () => firstPictureAt,
+    // Real milliseconds of the main thread: the program's running, and the page's enlarging.
+    busyMs: () => Module._hux_busy_ms() + drawMs,
     // The picture as the program drew it, 320 x 200 RGBA.
     pixels: () => Array.from(sourceCtx.getImageData(0, 0, 320, 200).data),
     audio,

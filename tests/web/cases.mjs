@@ -180,6 +180,37 @@ export const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  // Escape pauses and goes on; while paused the emulated clock stands still and keys do nothing,
+  // and the key the page took never reaches the game. A hidden tab pauses too.
+  async pause(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isVisible('#paused'));
+    const paused = await state(page);
+    await page.keyboard.press('ArrowRight');
+    await sleep(500);
+    const later = await state(page);
+    assert.equal(later.timeMs, paused.timeMs);
+    assert.equal(later.hero.x, paused.hero.x);
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.isVisible('#paused')));
+    await until(async () => (await state(page)).frames > later.frames + 5, 'play going on');
+    const on = await state(page);
+    assert.equal(on.hero.x, paused.hero.x, 'the Right pressed while paused was not a key');
+    assert.notEqual(on.lastKey, 1, 'Escape is the page\'s');
+
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.ok(await page.isVisible('#paused'));
+    const hidden = await state(page);
+    await sleep(400);
+    assert.equal((await state(page)).timeMs, hidden.timeMs);
+  },
+
   // A sprite set left out of the packed files ends the game with the line that names it.
   async missing_sprite_set(browser, site) {
     const page = await open(browser, site, { query: 'hide=huxler3.hux' });
