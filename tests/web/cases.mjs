@@ -180,6 +180,74 @@ export const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  // Escape pauses and goes on; while paused the emulated clock stands still and keys do nothing,
+  // and the key the page took never reaches the game. A hidden tab pauses too.
+  async pause(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isVisible('#paused'));
+    const paused = await state(page);
+    await page.keyboard.press('ArrowRight');
+    await sleep(500);
+    const later = await state(page);
+    assert.equal(later.timeMs, paused.timeMs);
+    assert.equal(later.hero.x, paused.hero.x);
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.isVisible('#paused')));
+    await until(async () => (await state(page)).frames > later.frames + 5, 'play going on');
+    const on = await state(page);
+    assert.equal(on.hero.x, paused.hero.x, 'the Right pressed while paused was not a key');
+    assert.notEqual(on.lastKey, 1, 'Escape is the page\'s');
+
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.ok(await page.isVisible('#paused'));
+    const hidden = await state(page);
+    await sleep(400);
+    assert.equal((await state(page)).timeMs, hidden.timeMs);
+  },
+
+  // Alt+Enter and the page's button take the picture to full screen and back, filling the screen
+  // at 4:3 by whole multiples; the Enter the page took never reaches the game.
+  async full_screen(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    const full = () => page.evaluate(() => {
+      const s = document.getElementById('screen'), p = document.getElementById('picture');
+      return { on: document.fullscreenElement === s, w: p.offsetWidth, h: p.offsetHeight,
+        backing: [p.width % 320, p.height % 200], screen: [innerWidth, innerHeight] };
+    });
+    // Every key event the program takes from the page from here on.
+    await page.evaluate(() => {
+      const take = Module.huxPage.takeKey;
+      window.huxTaken = [];
+      Module.huxPage.takeKey = () => {
+        const k = take();
+        if (k) window.huxTaken.push(k.code);
+        return k;
+      };
+    });
+    await page.keyboard.press('Alt+Enter');
+    const f = await until(async () => { const f = await full(); return f.on && f; }, 'full screen');
+    assert.ok(f.w === f.screen[0] || f.h === f.screen[1], JSON.stringify(f));
+    assert.ok(Math.abs(f.w / f.h - 4 / 3) < 0.01, JSON.stringify(f));
+    assert.deepEqual(f.backing, [0, 0]);
+    await sleep(200);
+    assert.deepEqual(await page.evaluate(() => window.huxTaken), ['AltLeft', 'AltLeft'],
+      'Alt down and up reach the game; the Enter the page took does not');
+    await page.keyboard.press('Alt+Enter');
+    await until(async () => !(await full()).on, 'the page again');
+
+    await page.click('#fullscreen');
+    await until(async () => (await full()).on, 'full screen by the button');
+    assert.deepEqual(page.errors, []);
+  },
+
   // A sprite set left out of the packed files ends the game with the line that names it.
   async missing_sprite_set(browser, site) {
     const page = await open(browser, site, { query: 'hide=huxler3.hux' });
