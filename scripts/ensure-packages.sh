@@ -73,3 +73,8 @@ WEB_PACKAGES=(
   "node-acorn:emscripten's optimiser needs it"
   "python3:serves the site for ./play --web"
 )
+# Debian's nodejs comes without npm, which installs playwright-core; a Node.js that brings its
+# own npm needs no other.
+if ! command -v npm >/dev/null 2>&1; then
+  TEST_PACKAGES+=("npm:installs playwright-core, which drives the browser in the page's tests")
+fi

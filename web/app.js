@@ -33,6 +33,10 @@
     h = Math.floor(h);
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
+    // In full screen the browser stretches the element to the whole screen; the picture keeps
+    // its own 4:3 size in the middle of it.
+    picture.style.width = w + 'px';
+    picture.style.height = h + 'px';
     const dpr = window.devicePixelRatio || 1;
     const bw = 320 * Math.max(1, Math.ceil(w * dpr / 320));
     const bh = 200 * Math.max(1, Math.ceil(h * dpr / 200));

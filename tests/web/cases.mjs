@@ -211,6 +211,43 @@ export const cases = {
     assert.equal((await state(page)).timeMs, hidden.timeMs);
   },
 
+  // Alt+Enter and the page's button take the picture to full screen and back, filling the screen
+  // at 4:3 by whole multiples; the Enter the page took never reaches the game.
+  async full_screen(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    const full = () => page.evaluate(() => {
+      const s = document.getElementById('screen'), p = document.getElementById('picture');
+      return { on: document.fullscreenElement === s, w: p.offsetWidth, h: p.offsetHeight,
+        backing: [p.width % 320, p.height % 200], screen: [innerWidth, innerHeight] };
+    });
+    // Every key event the program takes from the page from here on.
+    await page.evaluate(() => {
+      const take = Module.huxPage.takeKey;
+      window.huxTaken = [];
+      Module.huxPage.takeKey = () => {
+        const k = take();
+        if (k) window.huxTaken.push(k.code);
+        return k;
+      };
+    });
+    await page.keyboard.press('Alt+Enter');
+    const f = await until(async () => { const f = await full(); return f.on && f; }, 'full screen');
+    assert.ok(f.w === f.screen[0] || f.h === f.screen[1], JSON.stringify(f));
+    assert.ok(Math.abs(f.w / f.h - 4 / 3) < 0.01, JSON.stringify(f));
+    assert.deepEqual(f.backing, [0, 0]);
+    await sleep(200);
+    assert.deepEqual(await page.evaluate(() => window.huxTaken), ['AltLeft', 'AltLeft'],
+      'Alt down and up reach the game; the Enter the page took does not');
+    await page.keyboard.press('Alt+Enter');
+    await until(async () => !(await full()).on, 'the page again');
+
+    await page.click('#fullscreen');
+    await until(async () => (await full()).on, 'full screen by the button');
+    assert.deepEqual(page.errors, []);
+  },
+
   // A sprite set left out of the packed files ends the game with the line that names it.
   async missing_sprite_set(browser, site) {
     const page = await open(browser, site, { query: 'hide=huxler3.hux' });
