@@ -16,7 +16,6 @@ if(EMSCRIPTEN)
 endif()
 
 set(HUX_APP_ID io.github.huxlerama.Huxlerama)
-set(HUX_RELEASE_DATE 2026-12-22)
 # Dates written into the manual pages: the release's own, so the same sources build the same
 # files; a distribution's SOURCE_DATE_EPOCH comes first.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
