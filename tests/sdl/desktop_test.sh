@@ -77,6 +77,7 @@ centre=320x200+480+412
 game_under_test=$scratch/built/huxlerama
 start -- --no-sound
 check "beside the program in the build tree: the title shows" 'lit $centre'
+check "the window has the game's icon" 'xprop -id "$win" _NET_WM_ICON | head -c 200 | grep -q "Icon (32 x 32)"'
 stop
 start HUXLERAMA_DATA="$scratch/dark" -- --no-sound
 check "HUXLERAMA_DATA comes before the folder beside the program" '! lit $centre'
