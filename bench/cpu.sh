@@ -8,7 +8,7 @@
 #   - the peak memory (VmHWM) of the game and of the floor;
 #   - the time from the start to the first picture that is not black (read back with XGetImage);
 #   - huxsim's emulated seconds per second on the winning script.
-# Each figure is the median of REPS runs.
+# Each figure is the median of REPS runs (5 unless told; SECONDS is 30 unless told).
 #   bench/cpu.sh [SECONDS] [--reps REPS] [--before REV]
 # --before REV also builds the game as it was at the git revision REV (in build-before/) and
 # measures it standing in room 1 in the same run, for a before-and-after on the same machine state.
@@ -19,7 +19,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "xvfb:a display server without a screen" 
   "xdotool:types the keys into the game's window" "xauth:lets Xvfb start" \
   "libx11-dev:reads the screen back to see the first picture"
 
-seconds=30 reps=1 before=""
+seconds=30 reps=5 before=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
@@ -168,17 +168,9 @@ first_of() {
 first_game=$(cd "$data" && first_of "$first" "$game")
 first_floor=$(first_of "$first" "$floor" box 18 21)
 
-# huxsim on the winning script: emulated seconds (from its state) over the wall-clock seconds.
-rates=()
-for _ in $(seq $((reps < 5 ? 5 : reps))); do
-  s=$(date +%s.%N)
-  "$root/build/tools/huxsim/huxsim" --data "$data" --script tests/scenario/win.script \
-    --random 0 --clock 12:00:00.00 --state "$root/build/bench-win.state.json" >/dev/null
-  e=$(date +%s.%N)
-  emulated=$(sed -n 's/.*"timeMs": *\([0-9.]*\).*/\1/p' "$root/build/bench-win.state.json" | head -1)
-  rates+=("$(awk -v m="$emulated" -v s="$s" -v e="$e" 'BEGIN { printf "%.0f\n", m / 1000 / (e - s) }')")
-done
-huxsim_rate=$(printf '%s\n' "${rates[@]}" | median)
+# huxsim on the winning script, timed over whole runs.
+huxsim_rate=$(bench/huxsim_rate.sh "$root/build" tests/scenario/win.script $((reps < 5 ? 5 : reps)) |
+  sed -n 's/.*median \([0-9]*\) .*/\1/p')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
