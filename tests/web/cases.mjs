@@ -5,6 +5,7 @@
 // for frame) it gives the page a huxsim script instead, which the page plays at those moments.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { differing, huxsim, huxsimScreen, open, state, until } from './harness.mjs';
 
 const pixels = (page) => page.evaluate(() => window.hux.pixels());
@@ -297,6 +298,28 @@ export const cases = {
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY,
       document.scrollingElement.scrollTop, document.getElementById('stage').scrollTop]);
     assert.deepEqual(scrolled, [0, 0, 0, 0]);
+  },
+
+  // The whole game won through the page on the planner's script ends on the picture and state
+  // huxsim shows at the same moment, and the winning tone reaches WebAudio at 900 Hz for 100 ms.
+  // The clock runs four times as fast up to room 15, and at its own pace for the tone.
+  async win(browser, site) {
+    const script = fs.readFileSync(new URL('../scenario/win.script', import.meta.url), 'utf8');
+    const stopAt = 38000;
+    const page = await scripted(browser, site, script, { stopAtMs: stopAt, audio: true });
+    await page.evaluate(() => window.hux.setSpeed(4));
+    await until(async () => (await state(page)).timeMs > 33000, 'room 15', 30000);
+    await page.evaluate(() => window.hux.setSpeed(1));
+    await until(async () => (await state(page)).timeMs === stopAt, 'the stop', 15000);
+    const want = huxsim(script, stopAt, ['--random', '0']);
+    const s = await state(page);
+    assert.equal(s.gameWon, true);
+    assert.deepEqual(s, want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    const heard = (await tonesHeard(page)).tones.filter((t) => Math.abs(t.hz - 1193182 / 1325) < 0.01);
+    assert.equal(heard.length, 1, JSON.stringify(heard));
+    assert.ok(Math.abs(heard[0].ms - 100) < 0.1, `winning tone ${heard[0].ms} ms`);
+    assert.deepEqual(page.errors, []);
   },
 
   // A short scripted game, walking, crawling and throwing, ends on the very picture and state
