@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     // A demo that cannot be played is told before any window opens.
     hux::DemoSession demo(demoOptions);
     hux::SdlHost host;
-    hux::Program program(demo.wrap(host), demo.pcConfig({}));
+    const hux::PcConfig config = demo.pcConfig({});
+    hux::Program program(demo.wrap(host, config.startTime), config);
     // Returning from here closes the window and the audio device on the way out.
     return demo.run(program);
   } catch (const hux::DemoError& e) {
