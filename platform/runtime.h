@@ -23,6 +23,8 @@ class Runtime {
   static constexpr std::size_t kMaxFileName = 79;
   // The exit code and line of the heap's own failure, as the Pascal run-time reports it.
   static constexpr int kHeapOverflowCode = 203;
+  // The exit code of a release of a block the heap did not hand out.
+  static constexpr int kInvalidPointerCode = 204;
 
   explicit Runtime(Pc& pc) : pc_(pc) {}
   Pc& pc() { return pc_; }
@@ -71,7 +73,7 @@ class Runtime {
   // kHeapOverflowCode.
   std::uint8_t* reserve(std::uint16_t size);
   // Gives back a block with its size. A block the heap did not hand out ends the program with
-  // the invalid-pointer line and code 204.
+  // the invalid-pointer line and kInvalidPointerCode.
   void release(void* block, std::uint16_t size);
 
  private:

@@ -42,6 +42,7 @@ BUILD_PACKAGES=(
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
+  "scdoc:writes the manual pages"
   "libcli11-dev:reads the command lines of huxtool and the other programs"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
@@ -50,10 +51,17 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
-  "xvfb:a display server without a screen for the window's tests"
+  "dpkg-dev:works out the .deb's dependencies (dpkg-shlibdeps)"
+  "file:lets CPack find the programs in the .deb"
+  "lintian:checks the .deb as Debian checks its packages"
+  "devscripts:hardening-check, which checks the programs' hardening"
+  "appstream:validates the AppStream metainfo"
+  "desktop-file-utils:validates the desktop entry"
+  "man-db:renders the manual pages, with groff's warnings"
+  "xvfb:a display server for starting the packaged game"
   "xauth:lets Xvfb start"
-  "xdotool:types keys into the game's window and destroys it in the tests"
-  "x11-utils:xwininfo reads the window's size and place in the tests"
+  "xdotool:finds the game's window"
+  "x11-apps:xwd, which takes a picture of the game's window"
   "clang-format:checks that the code is formatted as .clang-format says"
   "chromium:the browser the page's tests run in, headless"
   "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
@@ -65,3 +73,8 @@ WEB_PACKAGES=(
   "node-acorn:emscripten's optimiser needs it"
   "python3:serves the site for ./play --web"
 )
+# Debian's nodejs comes without npm, which installs playwright-core; a Node.js that brings its
+# own npm needs no other.
+if ! command -v npm >/dev/null 2>&1; then
+  TEST_PACKAGES+=("npm:installs playwright-core, which drives the browser in the page's tests")
+fi

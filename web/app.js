@@ -33,6 +33,10 @@
     h = Math.floor(h);
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
+    // In full screen the browser stretches the element to the whole screen; the picture keeps
+    // its own 4:3 size in the middle of it.
+    picture.style.width = w + 'px';
+    picture.style.height = h + 'px';
     const dpr = window.devicePixelRatio || 1;
     const bw = 320 * Math.max(1, Math.ceil(w * dpr / 320));
     const bh = 200 * Math.max(1, Math.ceil(h * dpr / 200));
@@ -43,10 +47,13 @@
     }
   }
 
+  let drawMs = 0;
   function draw() {
+    const t = performance.now();
     drawPending = false;
     pictureCtx.imageSmoothingEnabled = false;
     pictureCtx.drawImage(source, 0, 0, picture.width, picture.height);
+    drawMs += performance.now() - t;
   }
 
   function present(rgba, x, y, w, h) {
@@ -301,6 +308,8 @@
     setSpeed: (factor) => Module._hux_set_speed(factor),
     start: () => { hold = false; },
     firstPictureAt: () => firstPictureAt,
+    // Real milliseconds of the main thread: the program's running, and the page's enlarging.
+    busyMs: () => Module._hux_busy_ms() + drawMs,
     // The picture as the program drew it, 320 x 200 RGBA.
     pixels: () => Array.from(sourceCtx.getImageData(0, 0, 320, 200).data),
     audio,

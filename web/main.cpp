@@ -95,6 +95,11 @@ EMSCRIPTEN_KEEPALIVE int hux_script(const char* text, double stopAtMs) {
   return 0;
 }
 
+// Real milliseconds the program has spent running, not waiting, since the page opened.
+EMSCRIPTEN_KEEPALIVE double hux_busy_ms() {
+  return host ? host->busyMs() : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void hux_set_speed(double factor) {
   if (host) host->setSpeed(factor);
 }

@@ -126,6 +126,8 @@ char letterOn(std::uint8_t code) {
   return 0;
 }
 
+constexpr std::uint16_t kInsertWord = 0x5200;
+
 bool isModifier(PcKey key) {
   return key == keys::leftShift || key == keys::rightShift || key == keys::leftCtrl ||
          key == keys::rightCtrl || key == keys::leftAlt || key == keys::rightAlt;
@@ -226,6 +228,16 @@ void Keyboard::keyDown(PcKey key, EmuTime at) {
     repeating_.reset();
     return;
   }
+  if (biosWord(key, shift_) == kInsertWord) {
+    // The keyboard repeats Insert now, and the BIOS drops every make of it while its held bit is
+    // set; the other Insert key pressed meanwhile counts as one of those makes.
+    repeating_.reset();
+    if (shift_.insertHeld) return;
+    shift_.insertHeld = true;
+    shift_.insert = !shift_.insert;
+    put(key);
+    return;
+  }
   put(key);
   repeating_ = key;
   nextRepeat_ = at + timing::kRepeatDelayNs;
@@ -238,6 +250,9 @@ void Keyboard::keyUp(PcKey key, EmuTime at) {
   if (isModifier(key)) {
     followModifiers(down_, shift_);
   }
+  // Either key that sends the Insert scan code clears the held bit when it goes up, whatever it
+  // made when it went down.
+  if (key == keys::insert || key == keys::keypad0) shift_.insertHeld = false;
   // Only the repeating key's own release stops the repeat: letting go of an older key leaves the
   // last one repeating, as the keyboard does.
   if (repeating_ == key) repeating_.reset();

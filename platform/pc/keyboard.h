@@ -63,10 +63,12 @@ PcKey letter(char c);  // 'a'..'z' or 'A'..'Z'; 0 for anything else
 PcKey digit(char c);   // '0'..'9'; 0 for anything else
 }  // namespace keys
 
-// The shift state that the BIOS keeps at 0040:0017h.
+// The shift state that the BIOS keeps at 0040:0017h, and the insert key's held bit of 0040:0018h.
 struct ShiftState {
   bool leftShift = false, rightShift = false, ctrl = false, alt = false;
   bool capsLock = false, numLock = false;
+  // The insert state, toggled by each press of Insert, and whether Insert is held down.
+  bool insert = false, insertHeld = false;
   bool shift() const { return leftShift || rightShift; }
 };
 
@@ -82,7 +84,9 @@ class Keyboard {
 
   // A key went down or up at `at`. Modifier and lock keys change the shift state; every other
   // key-down puts its word in the buffer (dropped when the buffer is full) and becomes the key
-  // that repeats. Releasing the repeating key stops the repeat.
+  // that repeats. Releasing the repeating key stops the repeat. Insert, where it makes the
+  // Insert word (the grey key, or keypad 0 as a cursor key), is a toggle key of the BIOS like
+  // the locks: it flips the insert state, puts one word and does not repeat while it is held.
   void keyDown(PcKey key, EmuTime at);
   void keyUp(PcKey key, EmuTime at);
 

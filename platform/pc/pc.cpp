@@ -38,14 +38,19 @@ Pc::Pc(Host& host, PcConfig config)
 // ---------------------------------------------------------------------------------------------
 // The clock
 
-EmuTime Pc::nextDeviceEvent() const {
+EmuTime Pc::nextWakeEvent() const {
   EmuTime next = timing::vsyncStart(nextVsyncFrame_);
   if (auto repeat = keyboard_.nextRepeat()) next = std::min(next, *repeat);
   return next;
 }
 
-void Pc::step(EmuTime t) {
+EmuTime Pc::nextDeviceEvent() const {
+  return std::min(nextWakeEvent(), timing::frameStart(nextPictureFrame_));
+}
+
+bool Pc::step(EmuTime t) {
   EmuTime next = std::min(t, nextDeviceEvent());
+  bool input = false;
   if (next > now_) {
     events_.clear();
     EmuTime reached = std::clamp(host_.idle(now_, next, events_), now_, next);
@@ -54,15 +59,21 @@ void Pc::step(EmuTime t) {
       keyboard_.repeatUntil(now_);
       handle(e);
     }
+    input = !events_.empty();
     now_ = reached;
   }
   keyboard_.repeatUntil(now_);
   if (now_ >= timing::vsyncStart(nextVsyncFrame_)) {
-    retrace();
+    ++retraces_;
     nextVsyncFrame_ = timing::frameAt(now_) + 1;
     if (timing::vsyncStart(nextVsyncFrame_ - 1) > now_) --nextVsyncFrame_;
   }
+  if (now_ >= timing::frameStart(nextPictureFrame_)) {
+    showPicture();
+    nextPictureFrame_ = timing::frameAt(now_) + 1;
+  }
   hostDue_ = std::min(now_ + kHostQuantumNs, nextDeviceEvent());
+  return input;
 }
 
 void Pc::advanceTo(EmuTime t) {
@@ -75,7 +86,10 @@ void Pc::advanceTo(EmuTime t) {
 }
 
 void Pc::idle() {
-  step(nextDeviceEvent());
+  // The monitor's picture is taken on the way; the program waits on for what it can see.
+  EmuTime wake = nextWakeEvent();
+  while (!step(wake) && now_ < wake) {
+  }
 }
 
 void Pc::handle(const InputEvent& e) {
@@ -127,8 +141,7 @@ std::uint8_t Pc::status() const {
   return inVerticalRetrace() ? 0x08 : 0x00;
 }
 
-void Pc::retrace() {
-  ++retraces_;
+void Pc::showPicture() {
   if (mode_ != 0x13 || !host_.hasDisplay()) return;
   // The monitor shows the frame buffer through the DAC; tell the host only about a change, and
   // which part of the picture it touched.
@@ -359,7 +372,7 @@ void Pc::int16(Registers& r) {
       const ShiftState& s = keyboard_.shiftState();
       std::uint8_t flags = (s.rightShift ? 0x01 : 0) | (s.leftShift ? 0x02 : 0) |
                            (s.ctrl ? 0x04 : 0) | (s.alt ? 0x08 : 0) | (s.numLock ? 0x20 : 0) |
-                           (s.capsLock ? 0x40 : 0);
+                           (s.capsLock ? 0x40 : 0) | (s.insert ? 0x80 : 0);
       r.setAl(flags);
       break;
     }

@@ -125,14 +125,20 @@ class Pc {
 
  private:
   enum class Poll : std::uint8_t { none, status, ticks, keyCheck };
-  // One call of the host's idle towards `t` and what it brought; returns with now() <= t.
-  void step(EmuTime t);
+  // One call of the host's idle towards `t` and what it brought; returns with now() <= t, and
+  // whether input arrived.
+  bool step(EmuTime t);
+  // What the program can see change: the next retrace or key repeat.
+  EmuTime nextWakeEvent() const;
+  // That, or the monitor taking its next picture.
   EmuTime nextDeviceEvent() const;
   // Whether this read of `source` is the third in a row to see `value`: a spinning poll.
   bool spinning(Poll source, std::uint32_t value);
   std::uint8_t status() const;
   void handle(const InputEvent& e);
-  void retrace();
+  // The monitor takes its picture as a frame's display begins, at line 0 after the vertical
+  // blanking, so colours written during the retrace show in that very frame, as on a VGA.
+  void showPicture();
   // The bounding box of the pixels that differ from the picture last presented.
   ScreenRect changedRect() const;
   void speakerChanged();
@@ -140,7 +146,8 @@ class Pc {
 
   Host& host_;
   EmuTime now_ = 0;
-  std::int64_t nextVsyncFrame_ = 0;  // the frame whose vsync comes next
+  std::int64_t nextVsyncFrame_ = 0;    // the frame whose vsync comes next
+  std::int64_t nextPictureFrame_ = 0;  // the frame whose display begins next
   std::uint64_t retraces_ = 0;
   std::uint64_t keyReads_ = 0;
   // Bus time accumulates without asking the host until this moment: a host call for every

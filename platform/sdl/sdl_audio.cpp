@@ -4,12 +4,9 @@ namespace hux {
 
 namespace {
 
-// 256 samples at 48 kHz is 5.3 ms a buffer. The sound runs a buffer and a margin for the
-// program's own lag behind the emulated clock later than the emulated moment: about 11 ms, and
-// with the device's own buffering about 20 in all.
+// 256 samples at 48 kHz is 5.3 ms a buffer.
 constexpr int kRate = 48'000;
 constexpr int kSamples = 256;
-constexpr EmuTime kMarginNs = 6 * kNsPerMs;
 
 }  // namespace
 

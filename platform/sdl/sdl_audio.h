@@ -16,6 +16,12 @@ namespace hux {
 
 class SdlAudio {
  public:
+  // The sound runs a buffer and this margin behind the emulated clock: about 20 ms, and with the
+  // device's own buffering about 30 in all. A change the program hands over later than this
+  // after its moment may come after its moment played, and a tone whose end does sounds on
+  // until it comes. On a busy machine the program's thread, woken late, can take 15 ms.
+  static constexpr EmuTime kMarginNs = 15 * kNsPerMs;
+
   // Opens the default device (SDL audio must be initialised) and starts it; nullptr when there
   // is none. `clock` is the emulated clock's tie to the performance counter.
   static std::unique_ptr<SdlAudio> open(const RealClock& clock);

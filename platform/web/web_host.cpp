@@ -117,6 +117,14 @@ void WebHost::takeKeys(EmuTime from, EmuTime until, std::vector<InputEvent>& eve
 }
 
 EmuTime WebHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
+  const double entered = emscripten_get_now();
+  if (leftIdleAt_ >= 0) busyMs_ += entered - leftIdleAt_;
+  const EmuTime reached = wait(from, until, events);
+  leftIdleAt_ = emscripten_get_now();
+  return reached;
+}
+
+EmuTime WebHost::wait(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
   until = std::max(until, from);
   if (huxPaused()) {
     while (huxPaused()) emscripten_sleep(kPausedSleepMs);

@@ -67,6 +67,9 @@ class WebHost : public Host {
   };
   const std::optional<Picture>& lastPicture() const { return lastPicture_; }
   const std::vector<TextLine>& lines() const { return lines_; }
+  // Real milliseconds the program has run outside idle() (its share of the page's main thread),
+  // since the host was made.
+  double busyMs() const { return busyMs_; }
   const std::vector<Tone>& tones() const { return tones_; }
 
  private:
@@ -76,10 +79,14 @@ class WebHost : public Host {
   // Appends the keys the page queued, stamped within [from, until].
   void takeKeys(EmuTime from, EmuTime until, std::vector<InputEvent>& events);
   void dropKeys();
+  // The wait of idle().
+  EmuTime wait(EmuTime from, EmuTime until, std::vector<InputEvent>& events);
 
   double anchorReal_ = 0;  // performance.now() in ms
   EmuTime anchorEmu_ = 0;
   double speed_ = 1;
+  double busyMs_ = 0;
+  double leftIdleAt_ = -1;
   EmuTime lastStamp_ = 0;
 
   std::vector<InputEvent> schedule_;

@@ -17,6 +17,7 @@
 #include "program/headless_game.h"
 #include "program/program.h"
 #include "program/state_json.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hux {
 namespace {
@@ -110,17 +111,12 @@ std::string stateOf(Program& program, const std::vector<TextLine>& lines,
 
 class Replay : public ::testing::TestWithParam<unsigned> {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("replay_" + std::to_string(GetParam()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   PcConfig config(TimeOfDay clock) const {
     return {.currentDirectory = HUX_DATA_DIR, .startTime = clock};
   }
 
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_P(Replay, ARecordingReplaysToTheSameState) {

@@ -1,47 +1,14 @@
 #pragma once
-// What the display and image tests share: a machine on the headless host with the display on
-// it, the outcome of code that may end the program, and drawing targets with guard bytes.
-
-#include <gtest/gtest.h>
+// What the display and image tests share beside the machine: drawing targets with guard bytes.
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "display/display.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tests/support/machine.h"
 
-namespace hux::testing {
-
-// The exit code with which `f` ended the program, or nothing when it returned.
-template <class F>
-std::optional<int> exitCodeOf(F&& f) {
-  try {
-    f();
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
-  return std::nullopt;
-}
-
-// A fresh, empty folder for the files one test writes.
-inline std::filesystem::path makeTestFolder() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "hux-tests" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+namespace hux::test {
 
 // A drawing target of width x height bytes between two guard zones as large as the target
 // itself: a write anywhere near the target but outside it changes a guard.
@@ -87,44 +54,4 @@ class GuardedTarget {
   std::vector<std::uint8_t> bytes_;
 };
 
-inline PcConfig withHeap(std::uint32_t bytes) {
-  PcConfig config;
-  config.heapBytes = bytes;
-  return config;
-}
-inline PcConfig startingAt(TimeOfDay time) {
-  PcConfig config;
-  config.startTime = time;
-  return config;
-}
-inline HeadlessHost::Options withoutDisplay() {
-  HeadlessHost::Options options;
-  options.display = false;
-  return options;
-}
-
-// The machine on the headless host, with files in a folder of the test's own.
-struct Machine {
-  explicit Machine(PcConfig config = {}, HeadlessHost::Options options = {})
-      : host(options), pc(host, withFolder(std::move(config), folder)), runtime(pc) {}
-
-  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(folder / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string lastLine() const { return host.lines().empty() ? "" : host.lines().back().text; }
-
-  std::filesystem::path folder = makeTestFolder();
-  HeadlessHost host;
-  Pc pc;
-  Runtime runtime;
-
- private:
-  static PcConfig withFolder(PcConfig config, const std::filesystem::path& folder) {
-    config.currentDirectory = folder.string();
-    return config;
-  }
-};
-
-}  // namespace hux::testing
+}  // namespace hux::test

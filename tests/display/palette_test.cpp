@@ -12,7 +12,7 @@
 namespace hux {
 namespace {
 
-using testing::Machine;
+using test::Machine;
 
 Palette filled(std::uint8_t value) {
   Palette p;
@@ -25,7 +25,7 @@ std::array<std::uint8_t, 768> dacOf(Pc& pc) {
 }
 
 TEST(DisplayMode, WithoutADisplayNothingIsChangedAndNoPortIsTouched) {
-  Machine m({}, testing::withoutDisplay());
+  Machine m({}, test::withoutDisplay());
   Display display(m.runtime);
   EXPECT_FALSE(display.enterGraphicsMode());
   EXPECT_EQ(m.pc.videoMode(), 0x03);
@@ -158,7 +158,7 @@ TEST(Fades, AFadeAcrossMidnightStillTakesOneTickAStep) {
   // A fade still waiting after 10 s would be waiting for the count to come round again.
   HeadlessHost::Options options;
   options.stopAt = 10'000 * kNsPerMs;
-  Machine m(testing::startingAt({23, 59, 59, 0}), options);
+  Machine m(test::startingAt({23, 59, 59, 0}), options);
   Display display(m.runtime);
   std::uint32_t start = m.pc.ticksAt(0);
   ASSERT_GT(start + 63, timing::kTicksPerDay);

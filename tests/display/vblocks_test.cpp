@@ -14,9 +14,9 @@
 namespace hux {
 namespace {
 
-using testing::exitCodeOf;
-using testing::GuardedTarget;
-using testing::Machine;
+using test::exitCodeOf;
+using test::GuardedTarget;
+using test::Machine;
 
 struct VBlocks : ::testing::Test {
   Machine m;
@@ -79,7 +79,7 @@ TEST(ReserveMemory, EndsWithTheShortfallWhenTheLargestBlockIsTooSmall) {
       {64'000, 287, 223, "Not enough memory :1 Byte"},  // 64,001 bytes
   };
   for (const Case& c : cases) {
-    Machine m(testing::withHeap(c.heapBytes));
+    Machine m(test::withHeap(c.heapBytes));
     Display display(m.runtime);
     ASSERT_EQ(m.runtime.largestFreeBlock(), static_cast<std::int32_t>(c.heapBytes));
     display.initVBlocks();

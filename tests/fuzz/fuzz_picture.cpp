@@ -14,7 +14,7 @@ using hux::fuzz::require;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static hux::fuzz::MachineHolder holder;
   Machine& m = holder.get();
-  m.input("input.kyn", data, size);
+  m.write("input.kyn", data, size);
   hux::Display display(m.runtime);
   hux::Pictures pictures(m.runtime, display);
   std::int32_t freeBefore = m.runtime.largestFreeBlock();

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "game_rig.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game_rig.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game_rig.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {

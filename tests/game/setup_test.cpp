@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game_rig.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace hux::testing {
+namespace hux::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -94,4 +94,4 @@ inline Bytes paletteTail(const Bytes& palette) {
   return out;
 }
 
-}  // namespace hux::testing
+}  // namespace hux::test

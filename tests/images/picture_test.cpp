@@ -13,14 +13,14 @@
 namespace hux {
 namespace {
 
-using testing::Bytes;
-using testing::concat;
-using testing::encode;
-using testing::exitCodeOf;
-using testing::GuardedTarget;
-using testing::Machine;
-using testing::picture;
-using testing::PictureHeader;
+using test::Bytes;
+using test::concat;
+using test::encode;
+using test::exitCodeOf;
+using test::GuardedTarget;
+using test::Machine;
+using test::picture;
+using test::PictureHeader;
 
 constexpr std::uint8_t kBackground = 0xB0;
 
@@ -109,7 +109,7 @@ TEST_F(PictureFiles, DecodingStopsAtTheLastLineAndNeverReadsThePaletteTail) {
   Bytes expected = image;
   expected.resize(8 * 6, kBackground);
   EXPECT_EQ(
-      decode(concat({picture(h, encode(image, 0)), testing::paletteTail(Bytes(768, 0xFF))}), 8, 6),
+      decode(concat({picture(h, encode(image, 0)), test::paletteTail(Bytes(768, 0xFF))}), 8, 6),
       expected);
 }
 
@@ -182,7 +182,7 @@ TEST_F(PictureFiles, AMissingFileDrawsNothingAndKeepsNoMemory) {
 }
 
 TEST_F(PictureFiles, TheReadBufferIsReservedWithoutTheMemoryCheck) {
-  Machine machine(testing::withHeap(8'000));
+  Machine machine(test::withHeap(8'000));
   Display d(machine.runtime);
   Pictures p(machine.runtime, d);
   machine.write("pic.kyn", picture({}, {1, 2, 3}));
@@ -204,7 +204,7 @@ TEST_F(PictureFiles, EveryPrefixOfAFileDecodesAsFarAsItGoes) {
   const Bytes image = scenery(45);
   Bytes palette(768);
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i);
-  const Bytes file = concat({picture(h, encode(image, 0)), testing::paletteTail(palette)});
+  const Bytes file = concat({picture(h, encode(image, 0)), test::paletteTail(palette)});
   for (std::size_t length = 0; length <= file.size(); ++length) {
     Bytes decoded =
         decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)), 9, 6);
@@ -227,7 +227,7 @@ TEST_F(PictureFiles, ThePaletteComesFromTheLast768BytesDividedBy4) {
   palette[1] = 4;
   palette[2] = 3;
   palette[767] = 252;
-  m.write("pal.kyn", concat({picture({}, encode(scenery(500), 0)), testing::paletteTail(palette)}));
+  m.write("pal.kyn", concat({picture({}, encode(scenery(500), 0)), test::paletteTail(palette)}));
   pictures.readPalette("pal.kyn");
   EXPECT_EQ(display.masterPalette[0], 63);
   EXPECT_EQ(display.masterPalette[1], 1);

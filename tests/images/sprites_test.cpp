@@ -14,13 +14,13 @@
 namespace hux {
 namespace {
 
-using testing::Bytes;
-using testing::concat;
-using testing::exitCodeOf;
-using testing::frameBytes;
-using testing::GuardedTarget;
-using testing::Machine;
-using testing::record;
+using test::Bytes;
+using test::concat;
+using test::exitCodeOf;
+using test::frameBytes;
+using test::GuardedTarget;
+using test::Machine;
+using test::record;
 
 struct SpriteFiles : ::testing::Test {
   Machine m;
@@ -126,7 +126,7 @@ TEST_F(SpriteFiles, ALongNameIsOpenedByItsFirst79Characters) {
 }
 
 TEST_F(SpriteFiles, AFrameWithoutRoomEndsWithTheMemoryLine) {
-  Machine machine(testing::withHeap(1024));
+  Machine machine(test::withHeap(1024));
   Display d(machine.runtime);
   Sprites s(machine.runtime, d);
   machine.write("big.hux", record(frameBytes(40, 40, Bytes(1600, 3))));

@@ -9,37 +9,15 @@
 
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timing.h"
-#include "program/headless_game.h"
+#include "tests/support/machine.h"
 
 namespace hux {
 namespace {
 
 constexpr EmuTime kRetraceNs = timing::kFrameNsNum / timing::kFrameNsDen;
 
-// The whole program on the real data files, on the headless host.
-struct Rig : HeadlessGame {
-  Rig() : HeadlessGame({}, {.currentDirectory = HUX_DATA_DIR}) {}
-
-  // Runs the program until `stop` says so after a frame, or until `until`.
-  template <class Stop>
-  void playUntil(EmuTime until, Stop stop) {
-    struct Done {};
-    game.afterFrame = [&] {
-      if (stop() || pc.now() >= until) throw Done{};
-    };
-    try {
-      game.run();
-    } catch (const Done&) {
-    }
-  }
-  // Past the three intro pictures.
-  void skipIntro() {
-    for (int i = 1; i <= 3; ++i) host.tap(i * 500 * kNsPerMs, keys::space);
-  }
-};
-
 TEST(Pacing, PlayRunsAt35FramesASecondTwoRetracesAFrame) {
-  Rig rig;
+  test::Rig rig({}, test::onGameData());
   rig.skipIntro();
   std::vector<EmuTime> ends;
   std::vector<std::uint64_t> retraces;
@@ -56,7 +34,7 @@ TEST(Pacing, PlayRunsAt35FramesASecondTwoRetracesAFrame) {
 }
 
 TEST(Pacing, AFadeTakes63Or64Ticks) {
-  Rig rig;
+  test::Rig rig({}, test::onGameData());
   rig.display.enterGraphicsMode();
   rig.display.masterPalette.fill(63);
   for (int i = 0; i < 3; ++i) {
@@ -73,7 +51,7 @@ TEST(Pacing, AFadeTakes63Or64Ticks) {
 }
 
 TEST(Pacing, TonesLastTheirTimeOfAudio) {
-  Rig rig;
+  test::Rig rig({}, test::onGameData());
   rig.game.setUpWorld();
   rig.game.world.currentRoom = 1;
   // The train's start.
@@ -104,7 +82,7 @@ TEST(Pacing, AKeyMovesTheHeroOnScreenWithinThreeRetraces) {
   // Key-downs at many phases of the frame: the worst one still shows within three retraces.
   EmuTime worst = 0;
   for (int phase = 0; phase < 29; ++phase) {
-    Rig rig;
+    test::Rig rig({}, test::onGameData());
     rig.skipIntro();
     const EmuTime keyAt = 2'500 * kNsPerMs + phase * kNsPerMs;
     rig.host.press(keyAt, keys::left);

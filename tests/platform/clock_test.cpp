@@ -68,7 +68,7 @@ TEST(Clock, DacIndexMovesOnAfterEveryThirdByteAndKeepsSixBits) {
   EXPECT_EQ(pc.dac()[0 * 3 + 0], 7);  // the index wraps to colour 0
 }
 
-TEST(Clock, FramesAreShownAtRetracesOnlyWhenSomethingChanged) {
+TEST(Clock, FramesAreShownOnlyWhenSomethingChanged) {
   HeadlessHost host;
   Pc pc(host);
   Registers r;
@@ -87,6 +87,59 @@ TEST(Clock, FramesAreShownAtRetracesOnlyWhenSomethingChanged) {
   pc.advanceBy(15 * kNsPerMs);
   EXPECT_EQ(host.framesShown(), 3u);
   EXPECT_EQ(host.lastFrame()->dac[0], 1);
+}
+
+TEST(Clock, TheMonitorTakesItsPictureAsEachFrameBegins) {
+  // A colour written at `at` is first shown in frame `shownIn`, from that frame's line 0 on:
+  // written during the retrace it shows at once, after line 0 a frame later.
+  struct Case {
+    const char* when;
+    EmuTime at;
+    std::int64_t shownIn;
+  } cases[] = {
+      {"in the sync pulse", timing::vsyncStart(5) + 10'000, 6},
+      {"in the blanking after the pulse", timing::vsyncEnd(5) + 500'000, 6},
+      {"just before line 0", timing::frameStart(6) - 5'000, 6},
+      {"just after line 0", timing::frameStart(6) + 1'000, 7},
+      {"in the visible lines", timing::frameStart(6) + 6 * kNsPerMs, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    HeadlessHost host;
+    Pc pc(host);
+    Registers r;
+    r.ax = 0x0013;
+    pc.int10(r);
+    EmuTime shownAt = -1;
+    host.onPresent([&](const Frame& f) {
+      if (shownAt < 0 && f.dac[0] == 1) shownAt = f.at;
+    });
+    pc.advanceTo(c.at);
+    pc.out(0x3C8, 0);
+    pc.out(0x3C9, 1);
+    pc.advanceTo(timing::frameStart(9));
+    EXPECT_EQ(shownAt, timing::frameStart(c.shownIn));
+  }
+
+  // A whole upload: its first half shows in the frame after the retrace it began in, the whole
+  // palette one frame later.
+  HeadlessHost host;
+  Pc pc(host);
+  Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  std::vector<Frame> frames;
+  host.onPresent([&](const Frame& f) { frames.push_back(f); });
+  pc.advanceTo(timing::frameStart(3));
+  frames.clear();
+  uploadPalette(pc);
+  pc.advanceTo(timing::frameStart(6));
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].at, timing::frameStart(4));
+  EXPECT_EQ(frames[0].dac[383], 383 & 63);
+  EXPECT_EQ(frames[0].dac[384], 0);
+  EXPECT_EQ(frames[1].at, timing::frameStart(5));
+  EXPECT_EQ(frames[1].dac[767], 383 & 63);
 }
 
 TEST(Clock, ModeSetClearsTheFrameBufferAndTextModeShowsNothing) {
@@ -195,6 +248,27 @@ TEST(Clock, BiosReadWaitsForTheKeyAndReturnsBothCodes) {
   pc.int16(r);
   EXPECT_EQ(r.ax, 0x4800);
   EXPECT_EQ(pc.now(), 1'000 * kNsPerMs);
+}
+
+TEST(Clock, TheShiftFlagsCallReportsTheInsertState) {
+  HeadlessHost host;
+  host.press(10 * kNsPerMs, keys::insert);
+  host.press(20 * kNsPerMs, keys::leftShift);
+  host.release(30 * kNsPerMs, keys::insert);
+  host.tap(40 * kNsPerMs, keys::insert);
+  Pc pc(host);
+  auto flagsAt = [&](std::int64_t msAt) {
+    pc.advanceTo(msAt * kNsPerMs);
+    Registers r;
+    r.setAh(0x02);
+    pc.int16(r);
+    return r.al();
+  };
+  EXPECT_EQ(flagsAt(5), 0x00);
+  EXPECT_EQ(flagsAt(15), 0x80);
+  EXPECT_EQ(flagsAt(25), 0x82);
+  EXPECT_EQ(flagsAt(35), 0x82) << "the state stays after the release";
+  EXPECT_EQ(flagsAt(100), 0x02) << "the next press turns it off";
 }
 
 TEST(Clock, ClosingTheWindowEndsTheProgramWithCodeZero) {

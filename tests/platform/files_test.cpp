@@ -1,4 +1,5 @@
 #include "platform/pc/files.h"
+#include "tests/support/scratch_dir.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -21,20 +22,6 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "hux-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(dir_, ignored);
-  }
-
   // Writes the file on disk and into `memory_`, the same files in memory.
   void write(const std::string& name, const std::string& contents) {
     fs::create_directories((dir_ / name).parent_path());
@@ -52,7 +39,8 @@ class FilesTest : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
   std::shared_ptr<MemoryFileSystem> memory_ = std::make_shared<MemoryFileSystem>();
 };
 
@@ -107,6 +95,8 @@ TEST_F(FilesTest, OpensTheExactNameFirstAndElseOneThatDiffersInCase) {
 TEST_F(FilesTest, OnlyRegularFilesOpenAndAFailureLeavesNothingBehind) {
   write("data.bin", "payload");
   fs::create_directory(dir_ / "folder");
+  // A name that something has fails as it is: it is not looked for in another case.
+  write("FOLDER", "a regular file");
   fs::create_directory(dir_ / "CASED");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   Files files(dir_.string());

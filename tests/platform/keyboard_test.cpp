@@ -303,5 +303,48 @@ TEST(KeyboardRepeat, AKeyWithoutAWordStillTakesOverTheRepeat) {
   EXPECT_EQ(drain(kb), std::vector<std::uint16_t>{0x2D78});
 }
 
+TEST(KeyboardInsert, TogglesOncePerPressAndNeverRepeats) {
+  Keyboard kb;
+  // Held for five seconds: one word, the state flipped once, the held bit set until release.
+  kb.keyDown(keys::insert, 0);
+  kb.repeatUntil(ms(5000));
+  EXPECT_EQ(kb.nextRepeat(), std::nullopt);
+  EXPECT_TRUE(kb.shiftState().insert);
+  EXPECT_TRUE(kb.shiftState().insertHeld);
+  kb.keyUp(keys::insert, ms(5000));
+  EXPECT_TRUE(kb.shiftState().insert);
+  EXPECT_FALSE(kb.shiftState().insertHeld);
+  EXPECT_EQ(drain(kb), std::vector<std::uint16_t>{0x5200});
+
+  // Pressed while Right repeats, Insert takes the repeat over and makes nothing more.
+  kb.keyDown(keys::right, ms(6000));
+  kb.keyDown(keys::insert, ms(6100));
+  kb.repeatUntil(ms(9000));
+  EXPECT_EQ(drain(kb), (std::vector<std::uint16_t>{0x4D00, 0x5200}));
+  EXPECT_FALSE(kb.shiftState().insert);
+
+  // The keypad's Insert pressed while the grey one is held is one more make of the held key.
+  kb.keyDown(keys::keypad0, ms(9100));
+  EXPECT_FALSE(kb.hasKey());
+  EXPECT_FALSE(kb.shiftState().insert);
+  kb.keyUp(keys::keypad0, ms(9200));
+  kb.keyUp(keys::insert, ms(9200));
+  kb.keyUp(keys::right, ms(9200));
+
+  // Keypad 0 with Num Lock on is the digit 0, an ordinary key that repeats and toggles nothing;
+  // with Shift it is Insert again.
+  kb.keyDown(keys::numLock, ms(10000));
+  kb.keyUp(keys::numLock, ms(10010));
+  kb.keyDown(keys::keypad0, ms(10100));
+  kb.repeatUntil(ms(10600));
+  kb.keyUp(keys::keypad0, ms(10610));
+  EXPECT_FALSE(kb.shiftState().insert);
+  kb.keyDown(keys::leftShift, ms(11000));
+  kb.keyDown(keys::keypad0, ms(11100));
+  kb.repeatUntil(ms(12000));
+  EXPECT_TRUE(kb.shiftState().insert);
+  EXPECT_EQ(drain(kb), (std::vector<std::uint16_t>{0x5230, 0x5230, 0x5200}));
+}
+
 }  // namespace
 }  // namespace hux

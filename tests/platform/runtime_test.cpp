@@ -8,6 +8,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pc/pc.h"
 #include "platform/runtime.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hux {
 namespace {
@@ -85,18 +86,11 @@ TEST(Runtime, RoundsHalfToEven) {
 
 class RuntimeFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("rt_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::filesystem::path dir_;
+  test::ScratchDir scratch_;
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(RuntimeFiles, NamesAreOpenedByTheirFirst79Characters) {
@@ -153,7 +147,14 @@ TEST(RuntimeHeap, ReleasingABlockTwiceEndsTheProgram) {
   Runtime rt(pc);
   std::uint8_t* a = rt.reserve(100);
   rt.release(a, 100);
-  EXPECT_THROW(rt.release(a, 100), ProgramExit);
+  try {
+    rt.release(a, 100);
+    ADD_FAILURE() << "a second release returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, Runtime::kInvalidPointerCode);
+  }
+  ASSERT_EQ(host.lines().size(), 1u);
+  EXPECT_EQ(host.lines()[0].text, "Runtime error 204: invalid pointer operation");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/constants.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ struct Outcome {
 
 class Scenario : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("scenario_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A copy of the game's data to break.
   fs::path dataCopy() {
     fs::path d = dir_ / "data";
@@ -67,7 +60,8 @@ class Scenario : public ::testing::Test {
     return r;
   }
 
-  fs::path dir_;
+  hux::test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 std::string taps(int firstMs, int everyMs, int count, const std::string& key) {

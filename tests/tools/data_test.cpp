@@ -12,9 +12,7 @@
 #include "display/display.h"
 #include "images/picture.h"
 #include "images/sprites.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
+#include "tests/support/machine.h"
 #include "tests/tools/test_files.h"
 #include "tools/artbuild/palette.h"
 #include "tools/artbuild/picture_script.h"
@@ -90,12 +88,12 @@ TEST(ArtBuilder, ReportsASourceMistakeAndFails) {
 
 class GameReaders : public ::testing::Test {
  protected:
-  HeadlessHost host{HeadlessHost::Options{.display = false, .audio = false}};
-  Pc pc{host, {.currentDirectory = kDataDir.string()}};
-  Runtime runtime{pc};
-  Display display{runtime};
-  Pictures pictures{runtime, display};
-  Sprites sprites{runtime, display};
+  test::Rig rig{{.display = false, .audio = false}, {.currentDirectory = kDataDir.string()}};
+  Pc& pc = rig.pc;
+  Runtime& runtime = rig.runtime;
+  Display& display = rig.display;
+  Pictures& pictures = rig.pictures;
+  Sprites& sprites = rig.sprites;
 
   void SetUp() override { display.initVBlocks(); }
 };

@@ -19,8 +19,8 @@ namespace hux::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using art::test::kDataDir;
-using art::test::ScratchDir;
+using test::kDataDir;
+using test::ScratchDir;
 
 struct Outcome {
   int code;
