@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ class SdlAudio {
   // The emulated clock was tied anew.
   void setClock(const RealClock& clock);
   void speaker(EmuTime at, std::uint32_t divisor) { synth_->change(at, divisor); }
+  // The device stops while the game is paused; the wave is played at `percent` (0 .. 100).
+  void pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+  void setVolume(int percent) { volume_ = percent; }
 
  private:
   SdlAudio() = default;
@@ -41,6 +45,7 @@ class SdlAudio {
   std::unique_ptr<SpeakerSynth> synth_;
   std::mutex clockMutex_;
   std::optional<RealClock> clock_;
+  std::atomic<int> volume_{100};
 };
 
 }  // namespace hux

@@ -15,6 +15,8 @@ start_window() {
   pid=
   cd "$data"
   export SDL_AUDIODRIVER=dummy
+  # The player's own settings stay out of it, and none are written beside them.
+  export XDG_CONFIG_HOME=$work/config
 }
 
 # Until the window of the game just started is there to take keys.

@@ -25,6 +25,8 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# The settings file the game writes on its first start goes into the scratch folder too.
+export XDG_CONFIG_HOME=$scratch/config
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Two jobs: the test runs beside the rest of the suite.

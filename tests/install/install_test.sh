@@ -9,6 +9,8 @@ data_files=("$@")
 . "$(dirname "$0")/layout.sh"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+# The settings file the game writes on its first start goes into the scratch folder too.
+export XDG_CONFIG_HOME=$prefix/config
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 
 status=0
