@@ -29,7 +29,7 @@ Pc::Pc(Host& host, PcConfig config)
                  ? std::move(config.fileSystem)
                  : std::make_shared<PosixFileSystem>(std::move(config.currentDirectory))) {
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
-  // The first tick of the requested hundredth, so that DOS reads that very time back at once.
+  // The first tick at or after the start of the requested hundredth.
   std::int64_t hs = hundredthsOf(config.startTime);
   startTicks_ =
       (hs * timing::kTicksPerDay + timing::kHundredthsPerDay - 1) / timing::kHundredthsPerDay;

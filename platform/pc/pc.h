@@ -33,8 +33,10 @@ struct PcConfig {
   std::string currentDirectory = ".";
   std::shared_ptr<FileSystem> fileSystem;
   std::uint32_t heapBytes = Heap::kDefaultCapacity;
-  // The clock at power-on. The tick count starts at the first tick of that hundredth, so a
-  // DOS time-of-day reading at once gives this time back.
+  // The clock at power-on. The tick count starts at the first tick at or after the start of
+  // that hundredth, and DOS reads the time from the tick count, so a reading at once gives the
+  // time of that tick: this very time only when a tick falls in this hundredth (about one in
+  // five and a half do), otherwise 1 to 5 hundredths later (past 23:59:59.94, midnight).
   TimeOfDay startTime;
 };
 

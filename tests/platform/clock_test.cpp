@@ -202,6 +202,24 @@ TEST(Clock, TimeOfDayComesFromTheTickCountInStepsOfAboutFiveHundredths) {
   EXPECT_EQ(r.dx, 0x0005);
 }
 
+TEST(Clock, AReadingAtOnceGivesTheTimeOfTheFirstTickFromTheStartTime) {
+  struct Case {
+    TimeOfDay start, read;
+  } cases[] = {
+      {{12, 0, 0, 0}, {12, 0, 0, 0}},  // a tick falls in this hundredth
+      {{12, 0, 0, 1}, {12, 0, 0, 5}},
+      {{23, 59, 59, 97}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host;
+    Pc pc(host, {.startTime = c.start});
+    TimeOfDay t = pc.timeOfDay();
+    EXPECT_EQ((std::array{t.hours, t.minutes, t.seconds, t.hundredths}),
+              (std::array{c.read.hours, c.read.minutes, c.read.seconds, c.read.hundredths}))
+        << int{c.start.hundredths};
+  }
+}
+
 TEST(Clock, TickCountGoesBackToZeroAtMidnight) {
   HeadlessHost host;
   Pc pc(host, {.startTime = {23, 59, 59, 90}});
