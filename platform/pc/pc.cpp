@@ -76,12 +76,7 @@ bool Pc::step(EmuTime t) {
   return input;
 }
 
-void Pc::advanceTo(EmuTime t) {
-  // Bus time between two device events needs no host: it only moves the clock.
-  if (t < hostDue_) {
-    if (t > now_) now_ = t;
-    return;
-  }
+void Pc::runTo(EmuTime t) {
   while (now_ < t) step(t);
 }
 
@@ -162,25 +157,47 @@ void Pc::showPicture() {
   host_.present(now_, shown_.data(), shownDac_.data(), changed);
 }
 
+namespace {
+
+// The first and the last byte at which rows `a` and `b` of `n` bytes differ; the rows differ.
+int firstDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int x = 0;
+  while (x < n && a[x] == b[x]) ++x;
+  return x;
+}
+int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int x = n - 1;
+  while (x > 0 && a[x] == b[x]) --x;
+  return x;
+}
+
+}  // namespace
+
 ScreenRect Pc::changedRect() const {
   constexpr int kW = 320, kH = 200;
   const std::uint8_t* a = vram_.data();
   const std::uint8_t* b = shown_.data();
+  // Half the pictures of play change nothing: one compare of the whole frame says so fastest.
+  if (std::memcmp(a, b, kFrameBytes) == 0) return {};
   int top = 0;
   while (top < kH && std::memcmp(a + top * kW, b + top * kW, kW) == 0) ++top;
   if (top == kH) return {};
   int bottom = kH - 1;
   while (bottom > top && std::memcmp(a + bottom * kW, b + bottom * kW, kW) == 0) --bottom;
-  int left = kW, right = -1;
-  for (int y = top; y <= bottom; ++y) {
+  int left = firstDifference(a + top * kW, b + top * kW, kW);
+  int right = lastDifference(a + top * kW, b + top * kW, kW);
+  // Most rows differ nowhere outside the box found so far; a whole-block compare of the two
+  // margins says so at once, and only a row that widens the box is searched byte by byte.
+  for (int y = top + 1; y <= bottom; ++y) {
     const std::uint8_t* ra = a + y * kW;
     const std::uint8_t* rb = b + y * kW;
-    int x = 0;
-    while (x < left && ra[x] == rb[x]) ++x;
-    if (x < left) left = x;
-    int r = kW - 1;
-    while (r > right && ra[r] == rb[r]) --r;
-    if (r > right) right = r;
+    if (left > 0 && std::memcmp(ra, rb, static_cast<std::size_t>(left)) != 0) {
+      left = firstDifference(ra, rb, left);
+    }
+    if (right < kW - 1 && std::memcmp(ra + right + 1, rb + right + 1,
+                                      static_cast<std::size_t>(kW - 1 - right)) != 0) {
+      right = right + 1 + lastDifference(ra + right + 1, rb + right + 1, kW - 1 - right);
+    }
   }
   return {left, top, right - left + 1, bottom - top + 1};
 }

@@ -68,7 +68,14 @@ class Pc {
   EmuTime now() const { return now_; }
   // Lets time run on to `t`: retraces show frames, the keyboard repeats, the host's input
   // arrives. Does nothing for a `t` in the past.
-  void advanceTo(EmuTime t);
+  void advanceTo(EmuTime t) {
+    // Bus time between two device events needs no host: it only moves the clock.
+    if (t < hostDue_) {
+      if (t > now_) now_ = t;
+      return;
+    }
+    runTo(t);
+  }
   void advanceBy(EmuTime d) { advanceTo(now_ + d); }
   // Lets time run on until input arrives or a device changes something the program may be
   // polling for: the next retrace or the next key repeat, whichever comes first.
@@ -130,6 +137,7 @@ class Pc {
   // One call of the host's idle towards `t` and what it brought; returns with now() <= t, and
   // whether input arrived.
   bool step(EmuTime t);
+  void runTo(EmuTime t);
   // What the program can see change: the next retrace or key repeat.
   EmuTime nextWakeEvent() const;
   // That, or the monitor taking its next picture.
