@@ -177,13 +177,19 @@ ScreenRect Pc::changedRect() const {
   constexpr int kW = 320, kH = 200;
   const std::uint8_t* a = vram_.data();
   const std::uint8_t* b = shown_.data();
-  // Half the pictures of play change nothing: one compare of the whole frame says so fastest.
-  if (std::memcmp(a, b, kFrameBytes) == 0) return {};
+  // Rows are compared eight at a time, and one at a time only in the block that differs: half
+  // the pictures of play change nothing, and the frame is then read in 25 compares.
+  constexpr int kBlock = 8;
+  auto same = [&](int row, int rows) {
+    return std::memcmp(a + row * kW, b + row * kW, static_cast<std::size_t>(rows * kW)) == 0;
+  };
   int top = 0;
-  while (top < kH && std::memcmp(a + top * kW, b + top * kW, kW) == 0) ++top;
+  while (top < kH && same(top, kBlock)) top += kBlock;
   if (top == kH) return {};
+  while (same(top, 1)) ++top;
   int bottom = kH - 1;
-  while (bottom > top && std::memcmp(a + bottom * kW, b + bottom * kW, kW) == 0) --bottom;
+  while (bottom - kBlock >= top && same(bottom - kBlock + 1, kBlock)) bottom -= kBlock;
+  while (bottom > top && same(bottom, 1)) --bottom;
   int left = firstDifference(a + top * kW, b + top * kW, kW);
   int right = lastDifference(a + top * kW, b + top * kW, kW);
   // Most rows differ nowhere outside the box found so far; a whole-block compare of the two
@@ -237,25 +243,15 @@ std::uint8_t Pc::in(std::uint16_t port) {
   }
 }
 
-void Pc::out(std::uint16_t port, std::uint8_t value) {
+void Pc::writePort(std::uint16_t port, std::uint8_t value) {
   pollSource_ = Poll::none;
   switch (port) {
     case 0x3C8:
       dacWriteIndex_ = value;
       dacComponent_ = 0;
       break;
-    case 0x3C9: {
-      // Every frame sends the same palette again; only a different colour is a change to show.
-      std::uint8_t& entry = dac_[dacWriteIndex_ * 3 + dacComponent_];
-      if (entry != (value & 0x3F)) {
-        entry = value & 0x3F;
-        dacChanged_ = true;
-      }
-    }
-      if (++dacComponent_ == 3) {
-        dacComponent_ = 0;
-        ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
-      }
+    case 0x3C9:
+      writeDacData(value);
       break;
     case 0x43:
       // Channel 2 with low byte then high byte: the speaker's divisor follows on port 42h.

@@ -15,6 +15,7 @@
 #include "platform/pc/files.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/timing.h"
 
 namespace hux {
 
@@ -92,7 +93,16 @@ class Pc {
   // machine then lets time run to the moment the answer changes, which is what the spin would
   // have found.
   std::uint8_t in(std::uint16_t port);
-  void out(std::uint16_t port, std::uint8_t value);
+  void out(std::uint16_t port, std::uint8_t value) {
+    // A palette is 768 writes of the DAC's data port: that one takes the short way.
+    if (port == 0x3C9) {
+      pollSource_ = Poll::none;
+      writeDacData(value);
+      advanceBy(timing::kIoNs);
+    } else {
+      writePort(port, value);
+    }
+  }
 
   // --- Memory the program addresses by segment: the VGA window at A000h (64 KiB, of which
   // mode 13h shows the first 64,000 bytes). nullptr for any other segment.
@@ -137,6 +147,20 @@ class Pc {
   // One call of the host's idle towards `t` and what it brought; returns with now() <= t, and
   // whether input arrived.
   bool step(EmuTime t);
+  // Every port but the DAC's data port, bus time included.
+  void writePort(std::uint16_t port, std::uint8_t value);
+  void writeDacData(std::uint8_t value) {
+    // Every frame sends the same palette again; only a different colour is a change to show.
+    std::uint8_t& entry = dac_[dacWriteIndex_ * 3 + dacComponent_];
+    if (entry != (value & 0x3F)) {
+      entry = value & 0x3F;
+      dacChanged_ = true;
+    }
+    if (++dacComponent_ == 3) {
+      dacComponent_ = 0;
+      ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
+    }
+  }
   void runTo(EmuTime t);
   // What the program can see change: the next retrace or key repeat.
   EmuTime nextWakeEvent() const;
