@@ -405,7 +405,9 @@ bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& k
 
 std::unique_ptr<OpenFile> PosixFileSystem::open(std::string_view name) {
   if (!validName(name)) return nullptr;
-  std::string path = dir_ + "/" + std::string(name);
+  // One buffer for every path: an open of a kept file then asks the heap for nothing here.
+  std::string& path = path_;
+  path.assign(dir_).append("/").append(name);
   // A kept copy needs one look at the file, or none while nothing was noted: the same file,
   // unchanged since it was read (its mode and owner too, as any change of them moves the change
   // time), opens as it did then.

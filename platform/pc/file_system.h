@@ -127,6 +127,7 @@ class PosixFileSystem : public FileSystem {
 
   std::string dir_;
   std::int64_t settleNs_;
+  std::string path_;
   std::unordered_map<std::string, Kept> kept_;
   std::size_t keptBytes_ = 0;
   std::uint64_t diskReads_ = 0;
