@@ -1,34 +1,180 @@
-// The game as a player runs it: the program on the emulated PC, shown and heard through SDL2.
-// It reads its data files from the current directory, as it did on DOS.
+// The game as a player runs it: the program on the emulated PC, shown and heard through SDL2,
+// with the player's settings and command line. The emulated PC starts in the data folder and
+// reads the pictures and sprites from there, as the game did from its own folder on DOS.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
 
+#include "hux_window_icon.h"
+#include "platform/sdl/data_folder.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/settings.h"
 #include "program/demo_session.h"
 #include "program/program.h"
+#include "tools/artbuild/png_io.h"
+
+namespace {
+
+constexpr int kUsageExit = 64;
+constexpr int kDataExit = 1;
+
+// What the player's command line says; what it leaves unset comes from the settings file.
+struct PlayerOptions {
+  std::string data, settings, window, scale;
+  bool fullscreen = false, noSound = false;
+};
+
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+  char x = 0, rest = 0;
+  std::istringstream in(s);
+  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) && w >= 1 && h >= 1 &&
+         w <= 16384 && h <= 16384;
+}
+
+void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
+  app.set_version_flag("--version", "huxlerama " HUX_VERSION);
+  app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter switches)");
+  app.add_option("--window", o.window, "The window's size, e.g. 960x720")
+      ->option_text("WxH")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            if (parseWindowSize(s, w, h)) return std::string();
+            return std::string("wants WIDTHxHEIGHT, e.g. 960x720: ") + s;
+          },
+          ""));
+  app.add_option("--scale", o.scale, "How the picture fills the window: sharp, nearest, smooth")
+      ->option_text("HOW")
+      ->check(CLI::IsMember({"sharp", "nearest", "smooth"}));
+  app.add_option("--data", o.data, "The folder of the game's data files (also HUXLERAMA_DATA)")
+      ->option_text("DIR");
+  app.add_flag("--no-sound", o.noSound, "Keep the speaker silent");
+  app.add_option("--settings", o.settings,
+                 "The settings file (default $XDG_CONFIG_HOME/huxlerama/settings.toml)")
+      ->option_text("FILE");
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
+                            const std::uint8_t* palette) {
+  hux::art::Image image(320, 200);
+  image.pixels.assign(pixels, pixels + 320 * 200);
+  hux::art::Rgb rgb{};
+  std::copy(palette, palette + rgb.size(), rgb.begin());
+  return hux::art::writeIndexedPng(path, image, rgb, false);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Huxlerama", "huxlerama"};
+  CLI::App app{"Huxlerama: fifteen rooms, creatures, falling objects, a train, and bombs.",
+               "huxlerama"};
+  PlayerOptions o;
+  addPlayerOptions(app, o);
   hux::DemoOptions demoOptions;
   hux::addDemoOptions(app, demoOptions);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "huxlerama: " << e.what() << '\n' << app.help();
-    return 64;
+    return kUsageExit;
   }
+  // A demo that cannot be played is told before anything else happens, settings included.
+  std::optional<hux::DemoSession> demo;
   try {
-    // A demo that cannot be played is told before any window opens.
-    hux::DemoSession demo(demoOptions);
-    hux::SdlHost host;
-    hux::Program program(demo.wrap(host), demo.pcConfig({}));
-    // Returning from here closes the window and the audio device on the way out.
-    return demo.run(program);
+    demo.emplace(demoOptions);
   } catch (const hux::DemoError& e) {
     std::cerr << "huxlerama: " << e.message << '\n';
     return e.exitCode;
   }
+
+  // The settings file: written with every default explained when there is none yet.
+  const std::string settingsPath = o.settings.empty() ? hux::defaultSettingsPath() : o.settings;
+  hux::SettingsRead read;
+  if (!settingsPath.empty()) {
+    read = hux::readSettings(settingsPath);
+    if (!read.found && read.problems.empty()) {
+      const std::string error = hux::writeSettingsFile(settingsPath, hux::defaultSettingsText());
+      if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
+    }
+  }
+  const hux::Settings& s = read.settings;
+  hux::SdlHost::Options host;
+  host.bindings = hux::Bindings(s, settingsPath, read.problems);
+  for (const std::string& p : read.problems) std::cerr << "huxlerama: " << p << '\n';
+
+  host.width = s.window.width;
+  host.height = s.window.height;
+  host.x = s.window.x;
+  host.y = s.window.y;
+  host.fullscreen = s.window.fullscreen || o.fullscreen;
+  host.scale = s.window.scale;
+  host.audio = s.sound.enabled && !o.noSound;
+  host.volume = s.sound.volume;
+  host.pauseOnFocusLoss = s.play.pauseOnFocusLoss;
+  host.icon = {hux::windowIcon.width, hux::windowIcon.height, hux::windowIcon.pixels};
+  host.writePng = &writeScreenshot;
+  if (!o.window.empty()) parseWindowSize(o.window, host.width, host.height);
+  if (!o.scale.empty()) host.scale = *hux::scaleFromName(o.scale);
+
+  // What the window opened as: only what the player changed while playing is remembered, not a
+  // one-off --window or --fullscreen.
+  const hux::SdlHost::WindowState opened{host.width, host.height, host.fullscreen};
+
+  const char* env = std::getenv("HUXLERAMA_DATA");
+  const hux::DataFolderChoice data = hux::findDataFolder(
+      o.data, env ? env : "", s.play.data, hux::executableFolder(), HUX_INSTALLED_DATA_RELATIVE);
+  if (!data.error.empty()) {
+    std::cerr << "huxlerama: " << data.error << '\n';
+    return kDataExit;
+  }
+  hux::PcConfig config;
+  config.currentDirectory = data.folder;
+
+  int code = 0;
+  std::optional<hux::SdlHost::WindowState> window;
+  int signal = 0;
+  try {
+    hux::SdlHost sdl(std::move(host));
+    const hux::PcConfig pc = demo->pcConfig(std::move(config));
+    hux::Program program(demo->wrap(sdl, pc.startTime), pc);
+    // Leaving this block closes the window and the audio device on the way out.
+    code = demo->run(program);
+    window = sdl.windowState();
+    signal = sdl.stopSignal();
+  } catch (const hux::DemoError& e) {
+    std::cerr << "huxlerama: " << e.message << '\n';
+    return e.exitCode;
+  }
+
+  // The window's size and full screen are remembered; everything else in the file stays.
+  if (window && !settingsPath.empty() && std::filesystem::exists(settingsPath) &&
+      (window->width != opened.width || window->height != opened.height ||
+       window->fullscreen != opened.fullscreen)) {
+    const std::string text = hux::withWindowRemembered(readWhole(settingsPath), window->width,
+                                                       window->height, window->fullscreen);
+    const std::string error = hux::writeSettingsFile(settingsPath, text);
+    if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
+  }
+  // Ended by a signal: the shell's convention, 128 and its number.
+  if (signal != 0) return 128 + signal;
+  return code;
 }

@@ -111,14 +111,16 @@ void Runtime::close(FileHandle f) {
 
 std::uint8_t* Runtime::reserve(std::uint16_t size) {
   if (std::uint8_t* block = pc_.heap().reserve(size)) return block;
-  writeErrorLine("Runtime error 203: out of memory (" + std::to_string(size) +
-                 " bytes asked for, " + std::to_string(pc_.heap().largestFreeBlock()) + " free)");
+  writeErrorLine("Runtime error " + std::to_string(kHeapOverflowCode) + ": out of memory (" +
+                 std::to_string(size) + " bytes asked for, " +
+                 std::to_string(pc_.heap().largestFreeBlock()) + " free)");
   exit(kHeapOverflowCode);
 }
 
 void Runtime::release(void* block, std::uint16_t size) {
   if (pc_.heap().release(block, size)) return;
-  writeErrorLine("Runtime error 204: invalid pointer operation");
+  writeErrorLine("Runtime error " + std::to_string(kInvalidPointerCode) +
+                 ": invalid pointer operation");
   exit(kInvalidPointerCode);
 }
 

@@ -42,6 +42,8 @@ BUILD_PACKAGES=(
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
+  "libtomlplusplus-dev:reads the player's settings file"
+  "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
   "scdoc:writes the manual pages"
   "libcli11-dev:reads the command lines of huxtool and the other programs"
 )
@@ -51,6 +53,7 @@ TEST_PACKAGES=(
   "clang:builds the fuzz targets"
   "libclang-rt-14-dev:the sanitizer and fuzzer run-times for clang"
   "imagemagick:checks that common tools read the game's pictures"
+  "x11-utils:xwininfo reads the window's size and place in the tests"
   "dpkg-dev:works out the .deb's dependencies (dpkg-shlibdeps)"
   "file:lets CPack find the programs in the .deb"
   "lintian:checks the .deb as Debian checks its packages"
@@ -58,9 +61,9 @@ TEST_PACKAGES=(
   "appstream:validates the AppStream metainfo"
   "desktop-file-utils:validates the desktop entry"
   "man-db:renders the manual pages, with groff's warnings"
-  "xvfb:a display server for starting the packaged game"
+  "xvfb:a display server for the window's tests and for starting the packaged game"
   "xauth:lets Xvfb start"
-  "xdotool:finds the game's window"
+  "xdotool:finds the game's window, types keys into it and destroys it in the tests"
   "x11-apps:xwd, which takes a picture of the game's window"
   "clang-format:checks that the code is formatted as .clang-format says"
   "chromium:the browser the page's tests run in, headless"
@@ -73,3 +76,8 @@ WEB_PACKAGES=(
   "node-acorn:emscripten's optimiser needs it"
   "python3:serves the site for ./play --web"
 )
+# Debian's nodejs comes without npm, which installs playwright-core; a Node.js that brings its
+# own npm needs no other.
+if ! command -v npm >/dev/null 2>&1; then
+  TEST_PACKAGES+=("npm:installs playwright-core, which drives the browser in the page's tests")
+fi

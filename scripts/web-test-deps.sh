@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the npm package the browser tests drive Chromium with (playwright-core, no browser of
 # its own) into tests/web/node_modules, as package-lock.json pins it; does nothing when that is
-# in place already.
+# in place already. The version is the newest that runs on Debian 12's Node.js 18.
 set -euo pipefail
 cd "$(dirname "$0")/../tests/web"
 installed=node_modules/.package-lock.json

@@ -33,6 +33,10 @@
     h = Math.floor(h);
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
+    // In full screen the browser stretches the element to the whole screen; the picture keeps
+    // its own 4:3 size in the middle of it.
+    picture.style.width = w + 'px';
+    picture.style.height = h + 'px';
     const dpr = window.devicePixelRatio || 1;
     const bw = 320 * Math.max(1, Math.ceil(w * dpr / 320));
     const bh = 200 * Math.max(1, Math.ceil(h * dpr / 200));
@@ -301,6 +305,8 @@
       (p) => Module._hux_set_random_draws(p)),
     script: (textOfScript, stopAtMs = -1) =>
       withString(textOfScript, (p) => Module._hux_script(p, stopAtMs)),
+    // A recorded demo for the game about to start (the page held back by ?hold).
+    demo: (textOfDemo) => withString(textOfDemo, (p) => Module._hux_demo(p)),
     setSpeed: (factor) => Module._hux_set_speed(factor),
     start: () => { hold = false; },
     firstPictureAt: () => firstPictureAt,

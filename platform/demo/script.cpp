@@ -17,6 +17,7 @@ constexpr EmuTime kTapNs = 20 * kNsPerMs;
 // Longer times would overflow the nanoseconds; no run is ever that long (about 31 years).
 constexpr std::size_t kMaxWholeDigits = 12;
 constexpr std::size_t kMaxDecimals = 6;
+constexpr EmuTime kLatest = 999'999'999'999 * kNsPerMs + 999'999;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -277,6 +278,16 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
   };
   while (std::getline(in, line)) {
     ++number;
+    // Only the recorder writes the format line, and it ends every line it writes.
+    if (in.eof() && script.gameVersion && !script.end) {
+      std::istringstream words(line);
+      std::string time, verb, extra;
+      words >> time >> verb >> extra;
+      if (!(parseTime(time) && lower(verb) == "end" && extra.empty())) {
+        script.cutLine = number;
+        break;
+      }
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     if (isBlank(line)) continue;
     if (script.end) throw ScriptError{number, "a line after the end"};
@@ -331,6 +342,8 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
     }
     if (verb == "release" || verb == "tap") {
       EmuTime up = verb == "tap" ? t + kTapNs : t;
+      // A release no script could name would not write back as it reads.
+      if (up > kLatest) throw ScriptError{number, "too late to tap: " + first};
       note(up);
       for (auto k = ks.rbegin(); k != ks.rend(); ++k) {
         script.events.push_back({InputEvent::Kind::keyUp, *k, up});

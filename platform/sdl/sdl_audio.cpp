@@ -4,12 +4,9 @@ namespace hux {
 
 namespace {
 
-// 256 samples at 48 kHz is 5.3 ms a buffer. The sound runs a buffer and a margin for the
-// program's own lag behind the emulated clock later than the emulated moment: about 11 ms, and
-// with the device's own buffering about 20 in all.
+// 256 samples at 48 kHz is 5.3 ms a buffer.
 constexpr int kRate = 48'000;
 constexpr int kSamples = 256;
-constexpr EmuTime kMarginNs = 6 * kNsPerMs;
 
 }  // namespace
 
@@ -49,8 +46,13 @@ void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
     std::lock_guard lock(a->clockMutex_);
     now = a->clock_->emuAt(SDL_GetPerformanceCounter());
   }
-  a->synth_->render(reinterpret_cast<std::int16_t*>(stream),
-                    static_cast<std::size_t>(bytes) / sizeof(std::int16_t), now);
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  a->synth_->render(samples, count, now);
+  if (const int v = a->volume_.load(); v != 100) {
+    for (std::size_t i = 0; i < count; ++i)
+      samples[i] = static_cast<std::int16_t>(samples[i] * v / 100);
+  }
 }
 
 }  // namespace hux

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,12 @@ namespace hux {
 
 class SdlAudio {
  public:
+  // The sound runs a buffer and this margin behind the emulated clock: about 20 ms, and with the
+  // device's own buffering about 30 in all. A change the program hands over later than this
+  // after its moment may come after its moment played, and a tone whose end does sounds on
+  // until it comes. On a busy machine the program's thread, woken late, can take 15 ms.
+  static constexpr EmuTime kMarginNs = 15 * kNsPerMs;
+
   // Opens the default device (SDL audio must be initialised) and starts it; nullptr when there
   // is none. `clock` is the emulated clock's tie to the performance counter.
   static std::unique_ptr<SdlAudio> open(const RealClock& clock);
@@ -26,6 +33,9 @@ class SdlAudio {
   // The emulated clock was tied anew.
   void setClock(const RealClock& clock);
   void speaker(EmuTime at, std::uint32_t divisor) { synth_->change(at, divisor); }
+  // The device stops while the game is paused; the wave is played at `percent` (0 .. 100).
+  void pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+  void setVolume(int percent) { volume_ = percent; }
 
  private:
   SdlAudio() = default;
@@ -35,6 +45,7 @@ class SdlAudio {
   std::unique_ptr<SpeakerSynth> synth_;
   std::mutex clockMutex_;
   std::optional<RealClock> clock_;
+  std::atomic<int> volume_{100};
 };
 
 }  // namespace hux

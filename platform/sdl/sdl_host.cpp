@@ -3,16 +3,21 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
+#include <map>
 
+#include "platform/sdl/key_router.h"
 #include "platform/sdl/real_clock.h"
-#include "platform/sdl/scancodes.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_screen.h"
 
@@ -73,62 +78,298 @@ class StderrMuted {
   int saved_ = -1;
 };
 
+// SIGINT and SIGTERM end the run as the close button does, but the exit code tells them apart;
+// the handler only notes the signal and wakes the host's wait through a pipe.
+volatile std::sig_atomic_t caughtSignal = 0;
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+  caughtSignal = sig;
+  if (signalPipe[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+  }
+}
+
+// How often SDL is asked for news with nothing on the X connection: gamepads (read in SDL's
+// pump) need it often, plugging one in does not.
+constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
+constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
+
+// A stick counts as pushed past half way, and as let go again below a quarter.
+constexpr int kAxisPress = 16384, kAxisRelease = 8192;
+
+enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
+
 }  // namespace
 
 struct SdlHost::Impl {
-  bool events = false, video = false, audioOn = false;
+  Options options;
+  bool events = false, video = false, audioOn = false, pads = false;
   std::string driver;
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
   RealClock clock{SDL_GetPerformanceFrequency()};
+  KeyRouter router;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  struct sigaction oldInt {
+  }, oldTerm{};
+  bool ownInt = false, ownTerm = false;
+  int stopSignal = 0;
+  bool quitSent = false;
 
   // The span of the idle() being served, for stamping what arrives.
   EmuTime from = 0, until = 0, lastStamp = 0;
-  // An Enter that went to Alt+Enter; its release is not the program's either.
-  SDL_Scancode swallowed = SDL_SCANCODE_UNKNOWN;
+  std::uint8_t pauseReasons = 0;
+  EmuTime pausedAt = 0;
+  // When SDL is next asked for news regardless of the X connection, in counter ticks.
+  std::uint64_t nextPump = 0;
+  bool pumpNow = true;
+
+  bool paused() const { return pauseReasons != 0; }
 
   EmuTime stamp() {
+    if (paused()) return lastStamp = std::max(lastStamp, pausedAt);
     EmuTime t = std::clamp(clock.emuAt(SDL_GetPerformanceCounter()), from, until);
     lastStamp = std::max(lastStamp, t);
     return lastStamp;
   }
 
+  void quit(std::vector<InputEvent>& out) {
+    if (quitSent) return;
+    quitSent = true;
+    out.push_back({InputEvent::Kind::quit, 0, stamp()});
+  }
+
+  void setPause(std::uint8_t reasons, std::vector<InputEvent>& out) {
+    const bool was = paused();
+    if (reasons != 0 && !was) pausedAt = stamp();
+    pauseReasons = reasons;
+    if (was == paused()) return;
+    if (paused()) {
+      if (audio) audio->pause(true);
+      if (screen) screen->setPaused(true);
+      return;
+    }
+    // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
+    clock.anchor(pausedAt, SDL_GetPerformanceCounter());
+    if (audio) {
+      audio->setClock(clock);
+      audio->pause(false);
+    }
+    if (screen) screen->setPaused(false);
+    lastStamp = std::max(lastStamp, pausedAt);
+    router.resume(pausedAt, out);
+  }
+
+  void act(HostAction action, std::vector<InputEvent>& out) {
+    switch (action) {
+      case HostAction::pause:
+        // The pause key ends any pause, whatever began it.
+        setPause(paused() ? 0 : byKey, out);
+        break;
+      case HostAction::screenshot:
+        screenshot();
+        break;
+      case HostAction::fullscreen:
+        if (screen) screen->toggleFullscreen();
+        break;
+      case HostAction::none:
+        break;
+    }
+  }
+
+  void screenshot() {
+    if (!options.writePng) return;
+    if (!screen || !screen->hasPicture()) {
+      std::cout << "No picture to save: the screen is in text mode" << std::endl;
+      return;
+    }
+    std::uint8_t palette[768];
+    for (int i = 0; i < 768; ++i) {
+      const std::uint8_t v = screen->dac()[i] & 0x3F;
+      palette[i] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
+    }
+    const std::string path = screenshotPath(std::time(nullptr));
+    const std::string error = options.writePng(path, screen->pixels(), palette);
+    if (error.empty()) {
+      std::cout << "Screenshot saved to " << path << std::endl;
+    } else {
+      std::cerr << "huxlerama: screenshot: " << error << std::endl;
+    }
+  }
+
+  // A desktop key, a gamepad button or a stick direction went down or up, meaning `t`.
+  void control(std::uint32_t source, Target t, bool down, std::vector<InputEvent>& out) {
+    if (!down) {
+      router.release(source, paused(), stamp(), out);
+      return;
+    }
+    if (router.down(source)) return;  // the desktop's own repeat
+    if (t.action != HostAction::none) {
+      router.press(source, 0, paused(), stamp(), out);
+      act(t.action, out);
+      return;
+    }
+    router.press(source, t.key, paused(), stamp(), out);
+  }
+
+  void openController(int index) {
+    if (!SDL_IsGameController(index)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(index);
+    if (!c) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (controllers.count(id)) {
+      SDL_GameControllerClose(c);
+      return;
+    }
+    controllers[id] = c;
+  }
+
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
       case SDL_QUIT:
-        // The window's close button, or Ctrl+C in the terminal (SDL turns SIGINT into this).
-        out.push_back({InputEvent::Kind::quit, 0, stamp()});
+        // The window's close button.
+        quit(out);
+        break;
+      case SDL_SYSWMEVENT:
+        if (screen && screen->x11() && e.syswm.msg && screen->x11()->destroyedBy(*e.syswm.msg)) {
+          quit(out);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
+        const std::uint32_t source = KeyRouter::keySource(code);
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && screen) {
-          if (!e.key.repeat) screen->toggleFullscreen();
-          swallowed = code;
+        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !router.down(source)) {
+          // Alt+Enter is the window's; the Enter's release is not the program's either.
+          control(source, {0, HostAction::fullscreen}, true, out);
           break;
         }
-        if (!down && code == swallowed) {
-          swallowed = SDL_SCANCODE_UNKNOWN;
-          break;
-        }
-        PcKey key = pcKeyFromScancode(code);
-        if (key == 0) break;
-        out.push_back({down ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp, key, stamp(),
-                       down && e.key.repeat != 0});
+        control(source, options.bindings.forKey(code, e.key.keysym.sym), down, out);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        openController(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = controllers.find(e.cdevice.which);
+        if (it == controllers.end()) break;
+        SDL_GameControllerClose(it->second);
+        controllers.erase(it);
+        router.releaseDevice(e.cdevice.which, paused(), stamp(), out);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        control(KeyRouter::padSource(e.cbutton.which, e.cbutton.button),
+                options.bindings.forButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN,
+                out);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        for (bool positive : {false, true}) {
+          const int control = 32 + e.caxis.axis * 2 + (positive ? 1 : 0);
+          const std::uint32_t source = KeyRouter::padSource(e.caxis.which, control);
+          const int v = positive ? e.caxis.value : -e.caxis.value;
+          const bool held = router.down(source);
+          if (!held && v > kAxisPress) {
+            this->control(source, options.bindings.forAxis(e.caxis.axis, positive), true, out);
+          } else if (held && v < kAxisRelease) {
+            this->control(source, {}, false, out);
+          }
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (screen && e.window.windowID == screen->windowId()) {
+          std::uint8_t reasons = pauseReasons;
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              if (options.pauseOnFocusLoss) reasons |= byFocus;
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+              reasons &= static_cast<std::uint8_t>(~byFocus);
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+              reasons |= byMinimise;
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              reasons &= static_cast<std::uint8_t>(~byMinimise);
+              break;
+            default:
+              break;
+          }
+          setPause(reasons, out);
+        }
+        if (screen) screen->handle(e);
+        break;
       default:
         if (screen) screen->handle(e);
         break;
+    }
+  }
+
+  // Everything SDL has for us.
+  void pump(std::vector<InputEvent>& out) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, out);
+    if (screen && screen->x11() && screen->x11()->gone()) quit(out);
+    const EmuTime next = controllers.empty() ? kQuietPumpNs : kPadPumpNs;
+    nextPump = SDL_GetPerformanceCounter() +
+               static_cast<std::uint64_t>(next) * SDL_GetPerformanceFrequency() / 1'000'000'000;
+    pumpNow = false;
+  }
+
+  // Sleeps up to `ms` milliseconds (-1: until something happens) or until SDL is due to be
+  // asked again, waking for the X connection or a signal.
+  void wait(int ms, std::vector<InputEvent>& out) {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const std::uint64_t hz = SDL_GetPerformanceFrequency();
+    const int toPump =
+        now >= nextPump ? 0 : static_cast<int>(((nextPump - now) * 1000 + hz - 1) / hz);
+    const int timeout = ms < 0 ? toPump : std::min(ms, toPump);
+    X11Link* x = screen ? screen->x11() : nullptr;
+    if (!x && screen) {
+      // Another video driver: SDL waits on its own connection.
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, std::max(timeout, 1))) handle(e, out);
+      return;
+    }
+    pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {x ? x->fd() : -1, POLLIN, 0}};
+    if (::poll(fds, x ? 2 : 1, timeout) > 0) {
+      if (fds[0].revents & POLLIN) {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+      }
+      if (x && fds[1].revents) pumpNow = true;
     }
   }
 };
 
 SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  // The event queue first: it carries the interrupt signal even when nothing else opens.
+  m.options = std::move(options);
+  const Options& o = m.options;
+  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signalPipe[0] = signalPipe[1] = -1;
+  }
+  caughtSignal = 0;
+  // The signals are the host's own: SDL would make both a plain quit. A signal that someone
+  // already ignores (a shell does for a background job) stays ignored.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction act {};
+  act.sa_handler = &onSignal;
+  sigemptyset(&act.sa_mask);
+  if (::sigaction(SIGINT, nullptr, &m.oldInt) == 0 && m.oldInt.sa_handler != SIG_IGN) {
+    m.ownInt = ::sigaction(SIGINT, &act, nullptr) == 0;
+  }
+  if (::sigaction(SIGTERM, nullptr, &m.oldTerm) == 0 && m.oldTerm.sa_handler != SIG_IGN) {
+    m.ownTerm = ::sigaction(SIGTERM, &act, nullptr) == 0;
+  }
   m.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   bool videoUp = false;
   if (m.events) {
@@ -139,7 +380,7 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
     m.video = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     m.driver = driver ? driver : "";
-    if (!isVirtualDriver(m.driver) || askedFor(m.driver)) m.screen = SdlScreen::open(options);
+    if (!isVirtualDriver(m.driver) || askedFor(m.driver)) m.screen = SdlScreen::open(o);
     if (!m.screen) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       m.video = false;
@@ -149,14 +390,20 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   if (m.screen) {
     // Only keys matter; the pointer and text input would only wake the host for nothing.
     SDL_StopTextInput();
-    for (Uint32 type :
-         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERMOTION,
-          SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_KEYMAPCHANGED}) {
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                        SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING,
+                        SDL_TEXTINPUT, SDL_KEYMAPCHANGED, SDL_JOYAXISMOTION, SDL_JOYBALLMOTION,
+                        SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP}) {
       SDL_EventState(type, SDL_IGNORE);
+    }
+    if (o.gamepads) {
+      // Controllers are opened as their "added" events arrive, those present at start included.
+      StderrMuted quiet;
+      m.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
   }
   m.clock.anchor(0, SDL_GetPerformanceCounter());
-  if (options.audio) {
+  if (o.audio) {
     StderrMuted quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       m.audioOn = true;
@@ -164,6 +411,8 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
       if (!m.audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m.audioOn = false;
+      } else {
+        m.audio->setVolume(std::clamp(o.volume, 0, 100));
       }
     }
   }
@@ -172,11 +421,16 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
 SdlHost::~SdlHost() {
   Impl& m = *impl_;
   m.audio.reset();
+  for (auto& [id, c] : m.controllers) SDL_GameControllerClose(c);
+  m.controllers.clear();
   m.screen.reset();
+  if (m.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (m.audioOn) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (m.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (m.events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+  if (m.ownInt) ::sigaction(SIGINT, &m.oldInt, nullptr);
+  if (m.ownTerm) ::sigaction(SIGTERM, &m.oldTerm, nullptr);
 }
 
 bool SdlHost::hasDisplay() const {
@@ -189,7 +443,7 @@ bool SdlHost::hasAudio() const {
 EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
   Impl& m = *impl_;
   until = std::max(until, from);
-  if (m.clock.emuAt(SDL_GetPerformanceCounter()) - from > kMaxLagNs) {
+  if (!m.paused() && m.clock.emuAt(SDL_GetPerformanceCounter()) - from > kMaxLagNs) {
     // Running fast to make up a pause would only replay it as a blur.
     m.clock.anchor(from, SDL_GetPerformanceCounter());
     if (m.audio) m.audio->setClock(m.clock);
@@ -198,29 +452,33 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   m.until = until;
   m.lastStamp = from;
   const std::size_t first = events.size();
-  SDL_Event e;
   for (;;) {
+    if (caughtSignal != 0 && m.stopSignal == 0) {
+      m.stopSignal = caughtSignal;
+      m.quit(events);
+    }
     if (m.events) {
-      while (SDL_PollEvent(&e)) m.handle(e, events);
+      X11Link* x = m.screen ? m.screen->x11() : nullptr;
+      if (m.pumpNow || SDL_GetPerformanceCounter() >= m.nextPump || (x && x->queued())) {
+        m.pump(events);
+      }
     }
-    if (events.size() > first) return m.lastStamp;
-    const EmuTime reached = m.clock.emuAt(SDL_GetPerformanceCounter());
-    if (reached >= until) return until;
-    // Whole milliseconds rounded up: the wait ends at the moment or just after, never before.
-    const int ms = static_cast<int>((until - reached + kNsPerMs - 1) / kNsPerMs);
-    if (m.screen) {
-      if (SDL_WaitEventTimeout(&e, ms)) m.handle(e, events);
-    } else {
-      // With no window SDL has nothing to wait on but its own polling; a few milliseconds at a
-      // time keep an interrupt signal prompt.
-      SDL_Delay(static_cast<Uint32>(std::min(ms, 5)));
+    if (m.quitSent && events.size() > first) return m.lastStamp;
+    int ms = -1;
+    if (!m.paused()) {
+      if (events.size() > first) return m.lastStamp;
+      const EmuTime reached = m.clock.emuAt(SDL_GetPerformanceCounter());
+      if (reached >= until) return until;
+      // Whole milliseconds rounded up: the wait ends at the moment or just after, never before.
+      ms = static_cast<int>((until - reached + kNsPerMs - 1) / kNsPerMs);
     }
+    m.wait(ms, events);
   }
 }
 
 void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,
-                      const ScreenRect&) {
-  if (impl_->screen) impl_->screen->show(pixels, dac);
+                      const ScreenRect& changed) {
+  if (impl_->screen) impl_->screen->show(pixels, dac, changed);
 }
 
 void SdlHost::videoMode(EmuTime, std::uint8_t) {
@@ -257,6 +515,24 @@ std::optional<std::uint32_t> SdlHost::windowPixel(int x, int y) const {
 
 void SdlHost::resizeWindow(int width, int height) {
   if (impl_->screen) impl_->screen->resize(width, height);
+}
+
+bool SdlHost::paused() const {
+  return impl_->paused();
+}
+
+std::uint32_t SdlHost::windowId() const {
+  return impl_->screen ? impl_->screen->windowId() : 0;
+}
+
+int SdlHost::stopSignal() const {
+  return impl_->stopSignal;
+}
+
+std::optional<SdlHost::WindowState> SdlHost::windowState() const {
+  if (!impl_->screen) return std::nullopt;
+  auto [w, h] = impl_->screen->windowedSize();
+  return WindowState{w, h, impl_->screen->fullscreen()};
 }
 
 }  // namespace hux

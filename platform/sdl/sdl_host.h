@@ -6,6 +6,7 @@
 // SDL stays behind this header: nothing that includes it sees an SDL type.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sdl/bindings.h"
+#include "platform/sdl/settings.h"
 
 namespace hux {
 
@@ -21,29 +24,51 @@ class SdlHost : public Host {
  public:
   // How pictures reach the window.
   enum class Presenter : std::uint8_t {
-    // An accelerated renderer when the desktop has one in hardware, else the window surface.
+    // The window surface, unless the video driver has none.
     automatic,
-    // The window's own surface, drawn by the host's scaler on the CPU: the cheap path where the
-    // only renderer is a software rasteriser.
+    // The window's own surface, drawn by the host's scaler on the CPU: no OpenGL at all, which
+    // is the cheap path wherever the only GL is a software rasteriser.
     windowSurface,
     // SDL's renderer (whichever SDL picks or SDL_RENDER_DRIVER names), scaling on the GPU.
     renderer,
   };
 
+  // A picture of red, green, blue and alpha bytes, rows top to bottom.
+  struct Icon {
+    int width = 0, height = 0;
+    const std::uint8_t* rgba = nullptr;
+  };
+  // Writes a 320 x 200 picture of colour numbers in `palette` (256 entries of 8-bit red, green
+  // and blue) to `path` as a PNG; returns "" or a one-line reason.
+  using PngWriter = std::function<std::string(const std::string& path, const std::uint8_t* pixels,
+                                              const std::uint8_t* palette)>;
+
   struct Options {
     int width = 960;
     int height = 720;
+    std::optional<int> x, y;  // where the window opens; the desktop decides without
+    bool fullscreen = false;
+    Scale scale = Scale::sharp;
     std::string title = "Huxlerama";
+    Icon icon;
     Presenter presenter = Presenter::automatic;
     // Whether to open the sound card at all; without it the speaker is silent.
     bool audio = true;
+    int volume = 100;  // 0 .. 100
+    bool pauseOnFocusLoss = true;
+    Bindings bindings;
+    // Gamepads through SDL's game controllers.
+    bool gamepads = true;
+    // The screenshot key's writer; without one the key does nothing.
+    PngWriter writePng;
   };
 
   // Opens the window and the sound card. Neither is required: with no desktop to show a window
   // on (including SDL's offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for
   // them) hasDisplay() is false and there is no window; with no sound card the speaker is
-  // silent, without a message. Closing the window or an interrupt signal (Ctrl+C) arrives as a
-  // quit event in idle().
+  // silent, without a message. Closing the window, its destruction by another program, and
+  // an interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle();
+  // the signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
@@ -55,7 +80,8 @@ class SdlHost : public Host {
   // Sleeps until the real time of `until` while it serves the window, and returns early when
   // keys or a quit arrive, stamped with the emulated moment they came. When the emulated clock
   // has fallen more than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the
-  // clock is tied anew at `from` instead of running fast to catch up.
+  // clock is tied anew at `from` instead of running fast to catch up. While paused it does not
+  // return (but for a quit): the emulated clock stands still and goes on from the same moment.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Shows the picture at once, without waiting for the desktop's vertical sync.
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
@@ -68,6 +94,16 @@ class SdlHost : public Host {
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
 
+  // The signal (SIGINT, SIGTERM) that ended the run, or 0.
+  int stopSignal() const;
+  // The window's size outside full screen and whether it is in full screen, to start with next
+  // time; nothing without a window.
+  struct WindowState {
+    int width = 0, height = 0;
+    bool fullscreen = false;
+  };
+  std::optional<WindowState> windowState() const;
+
   // --- What a test or a measurement looks at.
   // The video driver in use ("x11", "wayland", ...), empty without a display.
   std::string videoDriver() const;
@@ -79,6 +115,9 @@ class SdlHost : public Host {
   std::optional<std::uint32_t> windowPixel(int x, int y) const;
   // Resizes the window as a player dragging its border would.
   void resizeWindow(int width, int height);
+  // Whether the game stands paused, and the SDL window id (0 without a window).
+  bool paused() const;
+  std::uint32_t windowId() const;
 
  private:
   struct Impl;

@@ -1,10 +1,7 @@
 #include "platform/sdl/sdl_screen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string_view>
-#include <vector>
 
 namespace hux {
 
@@ -19,37 +16,50 @@ std::uint32_t dacTo8(std::uint8_t v) {
   return static_cast<std::uint32_t>((v << 2) | (v >> 4));
 }
 
-bool containsNoCase(std::string_view text, std::string_view word) {
-  auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-  return it != text.end();
-}
-
-// Whether the renderer's OpenGL runs on the CPU after all (Mesa's llvmpipe and its kin, under
-// Xvfb or a desktop with no GPU driver): its flags still say "accelerated", but every texture
-// copy is a CPU rasteriser's work, many times dearer than the host's own scaler.
-bool onSoftwareGl(const SDL_RendererInfo& info) {
-  if (!containsNoCase(info.name, "opengl")) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* name = getString(kGlRenderer);
-  if (!name) return false;
-  std::string_view gl(reinterpret_cast<const char*>(name));
-  for (std::string_view soft : {"llvmpipe", "softpipe", "software", "swrast", "swiftshader"}) {
-    if (containsNoCase(gl, soft)) return true;
-  }
-  return false;
-}
-
 bool isByteChannels32(const SDL_PixelFormat* f) {
   auto byteMask = [](std::uint32_t m) {
     return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u || m == 0xFF000000u;
   };
   return f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
+}
+
+// "Paused" in a font of 5 x 7 cells, a row a byte, the leftmost cell the highest of five bits.
+constexpr std::array<std::array<std::uint8_t, 7>, 6> kPausedGlyphs = {{
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // P
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // a
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // u
+    {0x00, 0x00, 0x0F, 0x10, 0x0E, 0x01, 0x1E},  // s
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // e
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // d
+}};
+
+// The word's cells as rectangles centred in the picture `r`, a cell about three picture
+// pixels tall.
+template <typename Fill>
+void pausedText(const PictureRect& r, Fill fill) {
+  const int cell = std::max(1, r.h * 3 / kH);
+  const int w = (6 * 6 - 1) * cell, h = 7 * cell;
+  const int x0 = r.x + (r.w - w) / 2, y0 = r.y + (r.h - h) / 2;
+  for (std::size_t g = 0; g < kPausedGlyphs.size(); ++g) {
+    for (int row = 0; row < 7; ++row) {
+      for (int col = 0; col < 5; ++col) {
+        if ((kPausedGlyphs[g][static_cast<std::size_t>(row)] >> (4 - col)) & 1) {
+          fill(SDL_Rect{x0 + (static_cast<int>(g) * 6 + col) * cell, y0 + row * cell, cell, cell});
+        }
+      }
+    }
+  }
+}
+
+// The colour of DAC entry `i` as 0xRRGGBB; a paused picture is shown at 40 %.
+std::uint32_t dacColour(const std::uint8_t* dac, std::size_t i, bool dim) {
+  std::uint32_t r = dacTo8(dac[3 * i]), g = dacTo8(dac[3 * i + 1]), b = dacTo8(dac[3 * i + 2]);
+  if (dim) {
+    r = r * 2 / 5;
+    g = g * 2 / 5;
+    b = b * 2 / 5;
+  }
+  return r << 16 | g << 8 | b;
 }
 
 }  // namespace
@@ -59,23 +69,30 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   // The window surface goes straight to the desktop; letting SDL stretch it through a renderer
   // of its own would bring back the cost that path is there to avoid.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  s->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                std::max(1, options.height), SDL_WINDOW_RESIZABLE);
+  const int x = options.x ? *options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = options.y ? *options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  s->window_ = SDL_CreateWindow(options.title.c_str(), x, y, std::max(1, options.width),
+                                std::max(1, options.height),
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s->window_) return nullptr;
-  switch (options.presenter) {
-    case SdlHost::Presenter::automatic:
-      s->openRenderer(true);
-      break;
-    case SdlHost::Presenter::renderer:
-      s->openRenderer(false);
-      break;
-    case SdlHost::Presenter::windowSurface:
-      break;
+  if (options.icon.rgba) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(options.icon.rgba), options.icon.width, options.icon.height, 32,
+        4 * options.icon.width, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+      SDL_SetWindowIcon(s->window_, icon);
+      SDL_FreeSurface(icon);
+    }
   }
+  s->x11_ = X11Link::of(s->window_);
+  s->scale_ = options.scale;
+  // No OpenGL unless asked for: where the only GL is a software rasteriser, merely finding
+  // that out starts its threads and maps its driver.
+  if (options.presenter == SdlHost::Presenter::renderer) s->openRenderer();
   // Some video drivers have no window surface of their own (Wayland, for one); a renderer on
   // the CPU is dearer, but it shows the picture.
-  if (!s->renderer_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer(false)) return nullptr;
+  if (!s->renderer_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) return nullptr;
+  if (options.fullscreen) s->toggleFullscreen();
   s->redraw();
   return s;
 }
@@ -84,20 +101,20 @@ SdlScreen::~SdlScreen() {
   closeRenderer();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
+  // The server's answer to destroying a window that another program already destroyed is an
+  // error; it must arrive while our handler still takes it, not when SDL closes the connection
+  // with Xlib's own handler back, which prints it and exits.
+  if (x11_) x11_->settle();
 }
 
-bool SdlScreen::openRenderer(bool hardwareOnly) {
+bool SdlScreen::openRenderer() {
   // No SDL_RENDERER_PRESENTVSYNC: a present must not wait for the desktop's refresh, or it
   // would hold up the program's own retraces.
-  renderer_ = SDL_CreateRenderer(window_, -1, hardwareOnly ? SDL_RENDERER_ACCELERATED : 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return false;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   bool usable = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  if (hardwareOnly) {
-    usable = usable && (info.flags & SDL_RENDERER_ACCELERATED) &&
-             std::string_view(info.name) != "software" && !onSoftwareGl(info);
-  }
   if (usable) {
     picture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
@@ -126,103 +143,121 @@ std::string SdlScreen::presenterName() const {
   return renderer_ ? "renderer " + rendererName_ : "window surface";
 }
 
-void SdlScreen::show(const std::uint8_t* pixels, const std::uint8_t* dac) {
-  std::array<std::uint32_t, 256> rgb;
-  for (std::size_t i = 0; i < rgb.size(); ++i) {
-    rgb[i] = dacTo8(dac[3 * i]) << 16 | dacTo8(dac[3 * i + 1]) << 8 | dacTo8(dac[3 * i + 2]);
-  }
-  // A palette sent again unchanged counts as a new picture to the machine, not to the eye.
-  if (graphics_ && rgb == rgb_ && std::memcmp(pixels, pixels_.data(), pixels_.size()) == 0) return;
-  std::memcpy(pixels_.data(), pixels, pixels_.size());
-  rgb_ = rgb;
+void SdlScreen::show(const std::uint8_t* pixels, const std::uint8_t* dac,
+                     const ScreenRect& changed) {
+  pixels_ = pixels;
+  dac_ = dac;
+  if (!graphics_) surfaceCurrent_ = false;
   graphics_ = true;
-  redraw();
+  draw(changed);
 }
 
 void SdlScreen::showBlack() {
   graphics_ = false;
+  pixels_ = dac_ = nullptr;
+  surfaceCurrent_ = false;
+  redraw();
+}
+
+void SdlScreen::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  surfaceCurrent_ = false;
   redraw();
 }
 
 void SdlScreen::redraw() {
-  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return;  // drawn again when restored
+  surfaceCurrent_ = false;
+  draw({0, 0, kW, kH});
+}
+
+void SdlScreen::draw(ScreenRect changed) {
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
+    surfaceCurrent_ = false;  // drawn whole when restored
+    return;
+  }
+  if (x11_ && x11_->gone()) return;
   if (renderer_) {
     drawRenderer();
   } else {
-    drawSurface();
+    drawSurface(changed);
   }
 }
 
-void SdlScreen::drawSurface() {
+void SdlScreen::drawSurface(ScreenRect changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const PictureRect r = pictureRect(surface->w, surface->h);
-  SDL_Rect rect{r.x, r.y, r.w, r.h};
+  const PictureRect r = pictureRect(surface->w, surface->h, scale_);
   // A new surface (after a resize) starts undefined: the bars are painted once, then only the
-  // picture rows that changed are drawn and sent.
-  const bool whole = surface != lastSurface_ || r != lastRect_;
+  // part of the picture that changed is drawn and sent.
+  const bool whole = surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   lastSurface_ = surface;
   lastRect_ = r;
-
-  std::vector<SDL_Rect> sent;
   if (!graphics_) {
-    SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
-    sent.push_back(rect);
-    surfaceHoldsPicture_ = false;
-  } else {
-    const bool direct = isByteChannels32(surface->format);
-    SDL_Surface* target = surface;
-    if (!direct) {
-      if (!staging_ || staging_->w != r.w || staging_->h != r.h) {
-        if (staging_) SDL_FreeSurface(staging_);
-        staging_ = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!staging_) return;
-      }
-      target = staging_;
-    }
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      colours[i] =
-          SDL_MapRGB(target->format, (rgb_[i] >> 16) & 0xFF, (rgb_[i] >> 8) & 0xFF, rgb_[i] & 0xFF);
-    }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    auto* base = static_cast<std::uint8_t*>(target->pixels);
-    if (direct) base += static_cast<std::ptrdiff_t>(r.y) * target->pitch + r.x * 4;
-    scaler_.resize(r.w, r.h);
-    scaler_.scale(pixels_.data(), colours.data(), base, target->pitch,
-                  whole || !surfaceHoldsPicture_ || !direct);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    surfaceHoldsPicture_ = true;
-    if (!direct) {
-      SDL_BlitSurface(staging_, nullptr, surface, &rect);
-      sent.push_back(rect);
-    } else {
-      for (const SharpScaler::Rows& rows : scaler_.written()) {
-        sent.push_back({r.x, r.y + rows.first, r.w, rows.count});
-      }
-    }
+    surfaceCurrent_ = false;
+    SDL_UpdateWindowSurface(window_);
+    return;
   }
+  if (whole) changed = {0, 0, kW, kH};
+
+  const bool direct = isByteChannels32(surface->format) && r.x >= 0 && r.y >= 0 &&
+                      r.x + r.w <= surface->w && r.y + r.h <= surface->h;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != r.w || staging_->h != r.h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) return;
+      changed = {0, 0, kW, kH};
+      scaler_ = SharpScaler();
+    }
+    target = staging_;
+  }
+  std::array<std::uint32_t, 256> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint32_t c = dacColour(dac_, i, paused_);
+    colours[i] = SDL_MapRGB(target->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  if (direct) base += static_cast<std::ptrdiff_t>(r.y) * target->pitch + r.x * 4;
+  scaler_.resize(r.w, r.h, scale_);
+  const PictureRect o = scaler_.scale(pixels_, colours.data(), base, target->pitch, changed);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  SDL_Rect sent{r.x + o.x, r.y + o.y, o.w, o.h};
+  if (!direct && o.w > 0) {
+    SDL_Rect from{o.x, o.y, o.w, o.h};
+    SDL_BlitSurface(staging_, &from, surface, &sent);
+  }
+  if (paused_) {
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+  }
+  surfaceCurrent_ = true;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else if (!sent.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+  } else if (o.w > 0 && o.h > 0) {
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (SDL_IntersectRect(&sent, &bounds, &sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   }
 }
 
 void SdlScreen::drawRenderer() {
   int ow = 0, oh = 0;
   if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
-  const PictureRect r = pictureRect(ow, oh);
+  const PictureRect r = pictureRect(ow, oh, scale_);
   if (graphics_) {
     void* texels = nullptr;
     int pitch = 0;
+    std::array<std::uint32_t, 256> rgb;
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = dacColour(dac_, i, paused_);
     if (SDL_LockTexture(picture_, nullptr, &texels, &pitch) == 0) {
       for (int y = 0; y < kH; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* src = pixels_.data() + y * kW;
-        for (int x = 0; x < kW; ++x) row[x] = 0xFF000000u | rgb_[src[x]];
+        const std::uint8_t* src = pixels_ + y * kW;
+        for (int x = 0; x < kW; ++x) row[x] = 0xFF000000u | rgb[src[x]];
       }
       SDL_UnlockTexture(picture_);
     }
@@ -230,6 +265,7 @@ void SdlScreen::drawRenderer() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     int mx = (r.w + kW - 1) / kW, my = (r.h + kH - 1) / kH;
+    if (scale_ == Scale::smooth) mx = my = 1;
     if (info.max_texture_width > 0) mx = std::clamp(mx, 1, info.max_texture_width / kW);
     if (info.max_texture_height > 0) my = std::clamp(my, 1, info.max_texture_height / kH);
     if (!enlarged_ || enlargedW_ != kW * mx || enlargedH_ != kH * my) {
@@ -238,7 +274,10 @@ void SdlScreen::drawRenderer() {
                                     kW * mx, kH * my);
       enlargedW_ = kW * mx;
       enlargedH_ = kH * my;
-      if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    if (enlarged_) {
+      SDL_SetTextureScaleMode(
+          enlarged_, scale_ == Scale::nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
       SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
@@ -250,6 +289,10 @@ void SdlScreen::drawRenderer() {
   if (graphics_) {
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, enlarged_ ? enlarged_ : picture_, nullptr, &rect);
+    if (paused_) {
+      SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+      pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
+    }
   }
   SDL_RenderPresent(renderer_);
 }
@@ -262,8 +305,7 @@ void SdlScreen::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          lastSurface_ = nullptr;  // everything is sent again, bars included
-          redraw();
+          redraw();  // everything is sent again, bars included
           break;
         default:
           break;
@@ -294,12 +336,46 @@ void SdlScreen::handle(const SDL_Event& e) {
   }
 }
 
-void SdlScreen::toggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+bool SdlScreen::fullscreen() const {
+  return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void SdlScreen::toggleFullscreen() {
+  const bool full = fullscreen();
+  if (!full) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+  if (x11_ && !x11_->hasWindowManager()) {
+    // Nobody would carry out the request for full screen, and SDL would draw for the screen's
+    // size into a window that kept its own: the host moves and sizes the window itself.
+    if (!full) {
+      SDL_Rect b{0, 0, 0, 0};
+      const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(display, &b) != 0) return;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, b.x, b.y);
+      SDL_SetWindowSize(window_, b.w, b.h);
+      ownFullscreen_ = true;
+    } else {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      ownFullscreen_ = false;
+    }
+  } else {
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw();
+}
+
+std::pair<int, int> SdlScreen::windowedSize() const {
+  if (fullscreen()) return {windowed_.w, windowed_.h};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
 std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
   if (renderer_) {

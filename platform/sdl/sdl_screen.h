@@ -1,6 +1,6 @@
 #pragma once
-// The window and the way a picture reaches it: either SDL's renderer, scaling on the GPU, or the
-// window's own surface with the host's scaler on the CPU. Internal to the SDL host.
+// The window and the way a picture reaches it: the window's own surface with the host's scaler
+// on the CPU, or SDL's renderer when asked for. Internal to the SDL host.
 
 #include <SDL.h>
 
@@ -12,6 +12,7 @@
 
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/x11_link.h"
 
 namespace hux {
 
@@ -23,15 +24,31 @@ class SdlScreen {
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
 
-  // Keeps the picture and draws it: 320 x 200 colour numbers and 256 DAC entries of 6 bits.
-  void show(const std::uint8_t* pixels, const std::uint8_t* dac);
+  // Draws the picture: 320 x 200 colour numbers and 256 DAC entries of 6 bits, of which only
+  // the pixels in `changed` differ from the last one. Both are kept (not copied) for redrawing:
+  // they stay valid until the next show() or showBlack().
+  void show(const std::uint8_t* pixels, const std::uint8_t* dac, const ScreenRect& changed);
   // Black until the next show(): the monitor in text mode.
   void showBlack();
-  // Draws what is kept again, for a window that was uncovered, resized or lost its textures.
+  // The last picture dimmed with "Paused" over it, or as it was.
+  void setPaused(bool paused);
+  // Draws everything again, for a window that was uncovered, resized or lost its textures.
   void redraw();
   // Serves the window's own events (size, exposure, lost render targets).
   void handle(const SDL_Event& e);
   void toggleFullscreen();
+  bool fullscreen() const;
+  // The window's size in desktop units outside full screen, to start with next time.
+  std::pair<int, int> windowedSize() const;
+  Uint32 windowId() const { return SDL_GetWindowID(window_); }
+
+  // The picture shown, for a screenshot: nothing in text mode.
+  bool hasPicture() const { return graphics_; }
+  const std::uint8_t* pixels() const { return pixels_; }
+  const std::uint8_t* dac() const { return dac_; }
+
+  // The X connection, when the window is on X11.
+  X11Link* x11() const { return x11_.get(); }
 
   std::string presenterName() const;
   std::pair<int, int> size() const;
@@ -40,12 +57,16 @@ class SdlScreen {
 
  private:
   SdlScreen() = default;
-  bool openRenderer(bool hardwareOnly);
+  bool openRenderer();
   void closeRenderer();
-  void drawSurface();
+  void draw(ScreenRect changed);
+  void drawSurface(ScreenRect changed);
   void drawRenderer();
+  void drawPausedText(SDL_Surface* surface, const PictureRect& r);
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Link> x11_;
+  Scale scale_ = Scale::sharp;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* picture_ = nullptr;   // 320 x 200, the DAC's colours
   SDL_Texture* enlarged_ = nullptr;  // a whole multiple of the picture, filled by nearest neighbour
@@ -55,12 +76,17 @@ class SdlScreen {
   SharpScaler scaler_;
   SDL_Surface* lastSurface_ = nullptr;  // the surface the bars were last painted on
   PictureRect lastRect_;
-  SDL_Surface* staging_ = nullptr;    // for a window surface that is not 32-bit
-  bool surfaceHoldsPicture_ = false;  // the surface shows the scaler's last picture
+  SDL_Surface* staging_ = nullptr;  // for a window surface that is not 32-bit
+  bool surfaceCurrent_ = false;     // the surface shows the scaler's output for what is kept
+
+  // Full screen done by the host itself, where no window manager would do it.
+  bool ownFullscreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};
 
   bool graphics_ = false;
-  std::array<std::uint8_t, 320 * 200> pixels_{};
-  std::array<std::uint32_t, 256> rgb_{};  // 0xRRGGBB through the DAC
+  bool paused_ = false;
+  const std::uint8_t* pixels_ = nullptr;
+  const std::uint8_t* dac_ = nullptr;
 };
 
 }  // namespace hux

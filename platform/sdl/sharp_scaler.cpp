@@ -2,12 +2,39 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace hux {
 
-PictureRect pictureRect(int width, int height) {
+PictureRect pictureRect(int width, int height, Scale scale) {
   PictureRect r;
+  if (scale == Scale::nearest) {
+    // Whole multiples: the largest picture, and of two the same size the truer to 4:3.
+    std::int64_t bestArea = 0, bestMiss = 0;
+    r.w = SharpScaler::kWidth;
+    r.h = SharpScaler::kHeight;
+    for (int m = 1; m * SharpScaler::kWidth <= width; ++m) {
+      for (int n : {m * 6 / 5, m * 6 / 5 + 1}) {
+        n = std::max(n, 1);
+        if (n * SharpScaler::kHeight > height) continue;
+        const std::int64_t area = std::int64_t{m} * n;
+        const std::int64_t miss = std::abs(5 * n - 6 * m);
+        if (area > bestArea || (area == bestArea && miss < bestMiss)) {
+          bestArea = area;
+          bestMiss = miss;
+          r.w = m * SharpScaler::kWidth;
+          r.h = n * SharpScaler::kHeight;
+        }
+      }
+    }
+    if (bestArea > 0) {
+      r.x = (width - r.w) / 2;
+      r.y = (height - r.h) / 2;
+      return r;
+    }
+    // A window smaller than the picture shows it as the sharp way does.
+  }
   if (std::int64_t{width} * 3 > std::int64_t{height} * 4) {
     r.h = height;
     r.w = std::max(1, static_cast<int>((std::int64_t{height} * 4 + 1) / 3));
@@ -44,56 +71,112 @@ std::vector<ScaleTap> sharpTaps(int source, int out) {
   return taps;
 }
 
-void SharpScaler::resize(int width, int height) {
-  if (width == width_ && height == height_) return;
+std::vector<ScaleTap> smoothTaps(int source, int out) {
+  std::int64_t s = std::max(1, source), d = std::max(1, out);
+  std::vector<ScaleTap> taps(static_cast<std::size_t>(d));
+  for (std::int64_t o = 0; o < d; ++o) {
+    // (o + 0.5) * s / d - 0.5 in units of 1 / (2 d), held inside the picture at both edges.
+    std::int64_t pos = std::max<std::int64_t>(0, (2 * o + 1) * s - d);
+    std::int64_t from = std::min(pos / (2 * d), s - 1);
+    std::int64_t weight = from == s - 1 ? 0 : ((pos - from * 2 * d) * 256 + d) / (2 * d);
+    if (weight >= 256) {
+      ++from;
+      weight = 0;
+    }
+    taps[static_cast<std::size_t>(o)] = {static_cast<std::uint16_t>(from),
+                                         static_cast<std::uint16_t>(weight)};
+  }
+  return taps;
+}
+
+namespace {
+
+std::vector<ScaleTap> nearestTaps(int source, int out) {
+  std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(1, out)));
+  const std::int64_t s = std::max(1, source), d = static_cast<std::int64_t>(taps.size());
+  for (std::int64_t o = 0; o < d; ++o) {
+    taps[static_cast<std::size_t>(o)] = {static_cast<std::uint16_t>(std::min(o * s / d, s - 1)), 0};
+  }
+  return taps;
+}
+
+// The outputs [first, last) of an axis whose taps read a source pixel in [lo, hi).
+std::pair<int, int> readersOf(const std::vector<ScaleTap>& taps, int lo, int hi) {
+  int first = -1, last = -1;
+  for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
+    const ScaleTap t = taps[static_cast<std::size_t>(o)];
+    const int reach = t.from + (t.weight ? 1 : 0);
+    if (t.from < hi && reach >= lo) {
+      if (first < 0) first = o;
+      last = o + 1;
+    } else if (t.from >= hi) {
+      break;
+    }
+  }
+  if (first < 0) return {0, 0};
+  return {first, last};
+}
+
+}  // namespace
+
+void SharpScaler::resize(int width, int height, Scale scale) {
+  if (width == width_ && height == height_ && scale == mode_) return;
   width_ = std::max(1, width);
   height_ = std::max(1, height);
-  columns_ = sharpTaps(kWidth, width_);
-  rows_ = sharpTaps(kHeight, height_);
+  mode_ = scale;
+  switch (scale) {
+    case Scale::sharp:
+      columns_ = sharpTaps(kWidth, width_);
+      rows_ = sharpTaps(kHeight, height_);
+      break;
+    case Scale::nearest:
+      columns_ = nearestTaps(kWidth, width_);
+      rows_ = nearestTaps(kHeight, height_);
+      break;
+    case Scale::smooth:
+      columns_ = smoothTaps(kWidth, width_);
+      rows_ = smoothTaps(kHeight, height_);
+      break;
+  }
   wide_.assign(static_cast<std::size_t>(width_) * kHeight, 0);
   drawn_ = false;
 }
 
-void SharpScaler::scale(const std::uint8_t* pixels, const std::uint32_t* colours, std::uint8_t* out,
-                        std::ptrdiff_t pitch, bool full) {
+PictureRect SharpScaler::scale(const std::uint8_t* pixels, const std::uint32_t* colours,
+                               std::uint8_t* out, std::ptrdiff_t pitch, const ScreenRect& changed) {
+  ScreenRect c = drawn_ ? changed : ScreenRect{0, 0, kWidth, kHeight};
+  const int x0 = std::clamp(c.x, 0, kWidth), x1 = std::clamp(c.x + c.w, x0, kWidth);
+  const int y0 = std::clamp(c.y, 0, kHeight), y1 = std::clamp(c.y + c.h, y0, kHeight);
+  if (x0 == x1 || y0 == y1) return {};
+  drawn_ = true;
+  // The filter reads a pixel's right and lower neighbours too: every output pixel that reads
+  // a changed one is drawn again, and no other.
+  const auto [ox0, ox1] = readersOf(columns_, x0, x1);
+  const auto [oy0, oy1] = readersOf(rows_, y0, y1);
   const std::size_t w = static_cast<std::size_t>(width_);
-  // A change of colours touches every row; otherwise, in play, only the rows that figures move
-  // through change, and the rest of the window keeps what it has.
-  full = full || !drawn_ || std::memcmp(colours, lastColours_.data(), 256 * sizeof(std::uint32_t));
-  std::array<bool, kHeight> changed;
-  for (int y = 0; y < kHeight; ++y) {
+  // The widened rows keep every picture row; only the changed rows' changed columns move.
+  for (int y = y0; y < y1; ++y) {
     const std::uint8_t* src = pixels + y * kWidth;
-    changed[static_cast<std::size_t>(y)] =
-        full || std::memcmp(src, lastPixels_.data() + y * kWidth, kWidth) != 0;
-    if (!changed[static_cast<std::size_t>(y)]) continue;
     std::uint32_t* line = wide_.data() + static_cast<std::size_t>(y) * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      const ScaleTap t = columns_[x];
-      std::uint32_t c = colours[src[t.from]];
-      line[x] = t.weight == 0 ? c : blend(c, colours[src[t.from + 1]], t.weight);
+    for (int x = ox0; x < ox1; ++x) {
+      const ScaleTap t = columns_[static_cast<std::size_t>(x)];
+      std::uint32_t col = colours[src[t.from]];
+      line[x] = t.weight == 0 ? col : blend(col, colours[src[t.from + 1]], t.weight);
     }
   }
-  written_.clear();
-  for (int y = 0; y < height_; ++y) {
+  const std::size_t span = static_cast<std::size_t>(ox1 - ox0);
+  for (int y = oy0; y < oy1; ++y) {
     const ScaleTap t = rows_[static_cast<std::size_t>(y)];
-    if (!changed[t.from] && (t.weight == 0 || !changed[t.from + 1u])) continue;
-    if (!written_.empty() && written_.back().first + written_.back().count == y) {
-      ++written_.back().count;
-    } else {
-      written_.push_back({y, 1});
-    }
-    auto* dst = reinterpret_cast<std::uint32_t*>(out + y * pitch);
-    const std::uint32_t* a = wide_.data() + std::size_t{t.from} * w;
+    auto* dst = reinterpret_cast<std::uint32_t*>(out + y * pitch) + ox0;
+    const std::uint32_t* a = wide_.data() + std::size_t{t.from} * w + ox0;
     if (t.weight == 0) {
-      std::memcpy(dst, a, w * sizeof(std::uint32_t));
+      std::memcpy(dst, a, span * sizeof(std::uint32_t));
     } else {
       const std::uint32_t* b = a + w;
-      for (std::size_t x = 0; x < w; ++x) dst[x] = blend(a[x], b[x], t.weight);
+      for (std::size_t x = 0; x < span; ++x) dst[x] = blend(a[x], b[x], t.weight);
     }
   }
-  lastPixels_.assign(pixels, pixels + kWidth * kHeight);
-  lastColours_.assign(colours, colours + 256);
-  drawn_ = true;
+  return {ox0, oy0, ox1 - ox0, oy1 - oy0};
 }
 
 }  // namespace hux

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host.h"
+#include "platform/sdl/settings.h"
+
 namespace hux {
 
 struct PictureRect {
@@ -19,7 +22,9 @@ struct PictureRect {
 
 // The largest 4:3 rectangle centred in a window of `width` x `height` pixels: the 320 x 200
 // picture with each pixel 1.2 times as tall as wide, the rest of the window left to black bars.
-PictureRect pictureRect(int width, int height);
+// With Scale::nearest, the largest centred rectangle whose picture pixels are all m window
+// pixels wide and n tall, n as near 1.2 m as fits (m, n at least 1).
+PictureRect pictureRect(int width, int height, Scale scale = Scale::sharp);
 
 // Where output pixel i of an axis takes its colour: picture pixel `from`, blended with picture
 // pixel `from + 1` by `weight` / 256 (0 for a pure pixel).
@@ -31,6 +36,8 @@ struct ScaleTap {
 // The taps of an axis of `source` picture pixels shown as `out` output pixels (both at least 1):
 // nearest neighbour to the smallest whole multiple at least as large as `out`, then linear.
 std::vector<ScaleTap> sharpTaps(int source, int out);
+// The same for plain linear filtering from `source` pixels to `out`.
+std::vector<ScaleTap> smoothTaps(int source, int out);
 
 // Mixes two colours of four 8-bit channels: `b` by `weight` / 256, `a` by the rest.
 inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
@@ -46,33 +53,26 @@ class SharpScaler {
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 200;
 
-  // Prepares output of `width` x `height` pixels (both at least 1).
-  void resize(int width, int height);
+  // Prepares output of `width` x `height` pixels (both at least 1) in the way of `scale`; for
+  // Scale::nearest the size must be whole multiples of the picture's (pictureRect gives one).
+  void resize(int width, int height, Scale scale = Scale::sharp);
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // A run of output rows: `first`, and how many.
-  struct Rows {
-    int first = 0, count = 0;
-  };
-
   // Draws the picture (320 x 200 colour numbers, row after row) in the colours of `colours` (256
-  // 32-bit pixels of the output's format) into `out`, whose rows are `pitch` bytes apart. Unless
-  // `full`, `out` is taken to hold the previous call's result: then only the output rows that
-  // depend on picture rows that changed are written. written() lists them.
-  void scale(const std::uint8_t* pixels, const std::uint32_t* colours, std::uint8_t* out,
-             std::ptrdiff_t pitch, bool full = true);
-  const std::vector<Rows>& written() const { return written_; }
+  // 32-bit pixels of the output's format) into `out`, whose rows are `pitch` bytes apart: only
+  // the output pixels that read a picture pixel inside `changed`, so `out` must hold the earlier
+  // calls' result everywhere else. The first call after resize() draws everything. Returns the
+  // output rectangle it wrote (empty when `changed` is).
+  PictureRect scale(const std::uint8_t* pixels, const std::uint32_t* colours, std::uint8_t* out,
+                    std::ptrdiff_t pitch, const ScreenRect& changed = {0, 0, kWidth, kHeight});
 
  private:
   int width_ = 0, height_ = 0;
+  Scale mode_ = Scale::sharp;
   std::vector<ScaleTap> columns_, rows_;
   std::vector<std::uint32_t> wide_;  // every picture row, widened to the output width
-  // What the last call drew, to find the rows that changed.
   bool drawn_ = false;
-  std::vector<std::uint8_t> lastPixels_;
-  std::vector<std::uint32_t> lastColours_;
-  std::vector<Rows> written_;
 };
 
 }  // namespace hux

@@ -1,8 +1,14 @@
 #pragma once
 // The PC speaker as audio samples: the square wave of timer 2, each change of tone taking effect at
-// the sample of its emulated moment. The sound runs a fixed latency behind the emulated clock, so
-// the changes of the moment being played have always arrived; the wave's phase runs on across
-// every change of divisor while a tone goes on.
+// the sample of its emulated moment, wherever it falls in the sound card's buffers. The sound runs
+// a fixed latency behind the emulated clock, so the changes of the moment being played have
+// always arrived; the wave's phase runs on across every change of divisor while a tone goes on.
+//
+// The sound card keeps its own time, which drifts from the real clock (SDL's disk driver, for one,
+// asks for its buffers about 6 % faster than it plays them). The sound clock is brought back to
+// the emulated one only while the speaker is silent, where moving it changes nothing one hears,
+// so every tone lasts its emulated length to the sample; only a tone that sounds long enough for
+// the drift to eat into the latency is steered while sounding, gently.
 //
 // change() is called by the program's thread, render() by the audio device's; they may run at
 // the same time.
@@ -23,6 +29,13 @@ class SpeakerSynth {
   // A sound clock further than this from where it should be jumps there instead of drifting
   // back: the emulated clock was set anew after a pause.
   static constexpr EmuTime kJumpNs = 40 * kNsPerMs;
+  // How far ahead of where it should be a sounding tone may run before it is steered: well inside
+  // the latency's margin for the program's own lag, so that no change arrives after its moment
+  // played. Running behind only adds latency, and waits for the next silence up to kJumpNs / 2.
+  static constexpr EmuTime kSlackNs = 3 * kNsPerMs;
+  // A tone is steered only once it has sounded this long: shorter ones keep their length
+  // whatever the device's pace.
+  static constexpr EmuTime kSteadyNs = 30 * kNsPerMs;
 
   // `sampleRate` in Hz (at least 1); `latency`: how far the sound runs behind the emulated clock.
   SpeakerSynth(int sampleRate, EmuTime latency);
@@ -31,9 +44,13 @@ class SpeakerSynth {
   // for divisor 0. Moments come in order. Changes for a moment already played sound at once.
   void change(EmuTime at, std::uint32_t divisor);
 
-  // Fills `out` with the next `count` samples, the first of them `latency` behind `emuNow`, the
-  // emulated moment the real clock shows. A sound clock that has drifted from there is steered
-  // back by at most 1/32 of a buffer's length a buffer, or jumps when it is kJumpNs off.
+  // Fills `out` with the next `count` samples, the first of them about `latency` behind
+  // `emuNow`, the emulated moment the real clock shows. Within a buffer the samples are evenly
+  // spaced in emulated time, one sample period apart. Between buffers a sound clock that has
+  // drifted from where it should be is moved a quarter of the way back while the speaker is
+  // silent (never past a change still to come), by at most 1/16 of a buffer's length while a tone
+  // that has sounded kSteadyNs sounds kSlackNs early or kJumpNs / 2 late, and jumps when it is
+  // kJumpNs off.
   void render(std::int16_t* out, std::size_t count, EmuTime emuNow);
 
   // The emulated moment of the next sample to render (meaningless before the first render).
@@ -45,9 +62,20 @@ class SpeakerSynth {
     std::uint32_t divisor;
   };
   void apply(std::uint32_t divisor);
+  // Applies the pending changes for moments up to `t`.
+  void applyDue(EmuTime t);
   // The emulated moment of sample k, counted from the origin.
   EmuTime sampleTime(std::int64_t k) const;
-  std::int16_t sample();
+  // The first sample k whose moment is `at` or later.
+  std::int64_t firstSampleAt(EmuTime at) const;
+  // Moves the sound clock, now at `clock` and `error` behind where it should be, back to a tone's
+  // start that came after its moment had played.
+  void holdForLateStart(EmuTime clock, EmuTime error);
+  // Where the sound clock should move before this buffer, `error` being how far behind where
+  // it should be it is.
+  EmuTime correction(EmuTime error, EmuTime span) const;
+  // The wave of the sounding tone into `out`.
+  void wave(std::int16_t* out, std::size_t count);
 
   const std::int64_t rate_;
   const EmuTime latency_;
@@ -64,6 +92,8 @@ class SpeakerSynth {
   EmuTime origin_ = 0;
   std::int64_t samples_ = 0;
   std::uint32_t divisor_ = 0;
+  // The moment the sounding tone began.
+  EmuTime toneFrom_ = 0;
   // The wave's position in its period, in units of 1 / (1,193,182 x rate) s: one sample is
   // 1,193,182 units and a period divisor x rate units, so every edge falls on a whole unit.
   std::uint64_t phase_ = 0;

@@ -123,6 +123,7 @@ TEST(ScriptReader, RefusesABadLineNamingIt) {
       {".5 press a", 1, "not a time in milliseconds: .5"},
       {"1e3 press a", 1, "not a time in milliseconds: 1e3"},
       {"1234567890123 press a", 1, "not a time in milliseconds: 1234567890123"},
+      {"999999999990 tap a", 1, "too late to tap: 999999999990"},
       {"clock 24:00:00.00", 1, "not a time of day HH:MM:SS.hh: 24:00:00.00"},
       {"clock 12:00:00.00\nclock 12:00:00.00", 2, "a second clock line"},
       {"huxlerama-demo 2 1.0", 1, "format version 2, not 1"},
@@ -143,6 +144,33 @@ TEST(ScriptReader, RefusesABadLineNamingIt) {
       EXPECT_EQ(e.message, c.message) << c.text;
     }
   }
+}
+
+// A recording game killed in the middle of a write leaves its last line without a line end.
+TEST(ScriptReader, LeavesOutTheBrokenLastLineOfARecording) {
+  const std::string head = "huxlerama-demo 1 1.0\nclock 07:08:09.10\n5 press a\n";
+  struct Case {
+    const char* tail;
+    std::size_t events;
+    std::optional<int> cutLine;
+  };
+  const Case cases[] = {
+      {"6 rel", 1, 4},
+      // Whole as far as it goes, but it may have been "6 press leftctrl".
+      {"6 press left", 1, 4},
+      {"6 press left\n", 2, std::nullopt},
+      {"6", 1, 4},
+      // Only the line end is missing from an end line.
+      {"6 end", 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Script s = parseScript(head + c.tail, kVersion);
+    EXPECT_EQ(s.events.size(), c.events) << c.tail;
+    EXPECT_EQ(s.cutLine, c.cutLine) << c.tail;
+  }
+  // Elsewhere, and in a script written by hand, a damaged line is refused.
+  EXPECT_THROW(parseScript(head + "6 rel\n7 end\n", kVersion), ScriptError);
+  EXPECT_THROW(parseScript("5 press a\n6 rel", kVersion), ScriptError);
 }
 
 TEST(ScriptReader, AnEventAtTheEndIsPartOfTheRun) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The manual pages render without a warning from man and groff.
+# The manual pages render without a warning from man and groff, and name every option and
+# command the programs' own help lists.
 #   man_pages_test.sh BUILT_MAN_DIR SOURCE_MAN_DIR HUXLERAMA HUXTOOL
 set -uo pipefail
 built=$1 sources=$2 huxlerama=$3 huxtool=$4
@@ -13,5 +14,20 @@ for page in huxlerama.6 huxtool.1; do
   case $text in *NAME*SYNOPSIS*DESCRIPTION*) ;; *) echo "FAIL: $page lacks its sections"; status=1 ;; esac
 done
 
-[ $status -eq 0 ] && echo "manual pages render cleanly"
+# Every option and command in a program's --help is in its page.
+check_names() {
+  local source=$1 name
+  shift
+  for name in "$@"; do
+    grep -q -- "\*$name\*" "$source" || { echo "FAIL: $(basename "$source") does not tell of $name"; status=1; }
+  done
+}
+check_names "$sources/huxlerama.6.scd" $("$huxlerama" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+check_names "$sources/huxtool.1.scd" $("$huxtool" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) \
+  $("$huxtool" --help | sed -n '/^Subcommands:/,$s/^  \([a-z]\+\) .*/\1/p')
+for command in $("$huxtool" --help | sed -n '/^Subcommands:/,$s/^  \([a-z]\+\) .*/\1/p'); do
+  check_names "$sources/huxtool.1.scd" $("$huxtool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+done
+
+[ $status -eq 0 ] && echo "manual pages render cleanly and tell of every option"
 exit $status

@@ -95,6 +95,8 @@ TEST_F(FilesTest, OpensTheExactNameFirstAndElseOneThatDiffersInCase) {
 TEST_F(FilesTest, OnlyRegularFilesOpenAndAFailureLeavesNothingBehind) {
   write("data.bin", "payload");
   fs::create_directory(dir_ / "folder");
+  // A name that something has fails as it is: it is not looked for in another case.
+  write("FOLDER", "a regular file");
   fs::create_directory(dir_ / "CASED");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   Files files(dir_.string());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <thread>
 
@@ -116,7 +117,7 @@ TEST_F(SdlHostTest, DesktopKeysReachTheBiosBufferWithoutTheDesktopsRepeat) {
            Case{SDL_SCANCODE_LALT, SDL_SCANCODE_D, 0x2000},
            Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UP, 0x4800},
            Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_SPACE, 0x3920},
-           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_ESCAPE, 0x011B},
+           Case{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_TAB, 0x0F09},
        }) {
     SCOPED_TRACE(SDL_GetScancodeName(c.key));
     if (c.modifier != SDL_SCANCODE_UNKNOWN) pushKey(c.modifier, true);
@@ -161,6 +162,7 @@ TEST_F(SdlHostTest, ClosingTheWindowOrAnInterruptEndsTheProgramAtOnce) {
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, 0);
     }
+    EXPECT_EQ(host.stopSignal(), signal ? SIGINT : 0);
     EXPECT_LT(Clock::now() - start, milliseconds(500));
   }
 }
@@ -196,6 +198,105 @@ TEST_F(SdlHostTest, IdleSleepsUntilTheMomentAndReturnsEarlyForInput) {
   EXPECT_GE(events[0].at, from);
   EXPECT_LE(events[0].at, reached);
   EXPECT_LT(reached, until);
+}
+
+void pushWindowEvent(const SdlHost& host, SDL_WindowEventID what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = host.windowId();
+  e.window.event = what;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+TEST_F(SdlHostTest, APauseStopsTheClockAndTheKeysAndGoesOnWhereItStopped) {
+  struct Case {
+    const char* how;
+    std::function<void(const SdlHost&)> begin, end;
+    bool pauseOnFocusLoss = true;
+    bool pauses = true;
+  };
+  const auto key = [](SDL_Scancode code) {
+    return [code](const SdlHost&) {
+      pushKey(code, true);
+      pushKey(code, false);
+    };
+  };
+  const auto window = [](SDL_WindowEventID what) {
+    return [what](const SdlHost& host) { pushWindowEvent(host, what); };
+  };
+  for (const Case& c : {
+           Case{"Pause", key(SDL_SCANCODE_PAUSE), key(SDL_SCANCODE_PAUSE)},
+           Case{"Escape, ended by Pause", key(SDL_SCANCODE_ESCAPE), key(SDL_SCANCODE_PAUSE)},
+           Case{"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST),
+                window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+           Case{"minimised", window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+                /*pauseOnFocusLoss=*/false},
+           Case{"focus lost, not a setting", window(SDL_WINDOWEVENT_FOCUS_LOST),
+                window(SDL_WINDOWEVENT_FOCUS_GAINED), /*pauseOnFocusLoss=*/false,
+                /*pauses=*/false},
+       }) {
+    SCOPED_TRACE(c.how);
+    SdlHost host({.presenter = SdlHost::Presenter::windowSurface,
+                  .audio = false,
+                  .pauseOnFocusLoss = c.pauseOnFocusLoss});
+    std::vector<InputEvent> events;
+    host.idle(0, 0, events);  // the window's own first events
+    events.clear();
+    std::this_thread::sleep_for(milliseconds(SdlHost::kMaxLagNs / kNsPerMs + 50));
+    host.idle(0, 0, events);
+    ASSERT_FALSE(host.paused());
+
+    // Right held into the pause and let go in it, Y typed in it: the game sees Right go up at
+    // the resume, at the moment the clock stopped, and never sees Y.
+    const EmuTime from = 10 * kNsPerMs, until = from + 50 * kNsPerMs;
+    pushKey(SDL_SCANCODE_RIGHT, true);
+    c.begin(host);
+    std::thread player([&] {
+      std::this_thread::sleep_for(milliseconds(300));
+      pushKey(SDL_SCANCODE_RIGHT, false);
+      pushKey(SDL_SCANCODE_Y, true);
+      pushKey(SDL_SCANCODE_Y, false);
+      c.end(host);
+    });
+    const auto start = Clock::now();
+    EmuTime reached = from;
+    while (reached < until) reached = host.idle(reached, until, events);
+    const auto took = Clock::now() - start;
+    player.join();
+    EXPECT_FALSE(host.paused());
+    if (!c.pauses) {
+      // The clock ran on: the 50 ms were over long before the player's hand moved again.
+      EXPECT_LT(took, milliseconds(250));
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_EQ(events[0].kind, InputEvent::Kind::keyDown);
+      continue;
+    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::keyDown);
+    EXPECT_EQ(events[1].kind, InputEvent::Kind::keyUp);
+    EXPECT_EQ(events[0].key, events[1].key);
+    // The clock stood for the 300 ms and then still had its 50 ms to go: no catch-up.
+    EXPECT_GE(took, milliseconds(340));
+    EXPECT_LE(events[1].at - events[0].at, 5 * kNsPerMs);
+  }
+}
+
+TEST_F(SdlHostTest, APausedWindowShowsThePictureDimmed) {
+  SdlHost host({.presenter = SdlHost::Presenter::windowSurface});
+  Pc pc(host);
+  Registers r;
+  r.ax = 0x0013;
+  pc.int10(r);
+  setColour(pc, 0, 63, 63, 63);
+  pc.advanceBy(30 * kNsPerMs);
+  EXPECT_EQ(host.windowPixel(10, 10), 0xFFFFFFu);
+  pushKey(SDL_SCANCODE_PAUSE, true);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(pc.advanceBy(30 * kNsPerMs), ProgramExit);  // a quit ends even a pause
+  EXPECT_TRUE(host.paused());
+  EXPECT_EQ(host.windowPixel(10, 10), 0x666666u);  // 40 %
 }
 
 TEST_F(SdlHostTest, NoSoundCardMeansSilencePlainAndSimple) {

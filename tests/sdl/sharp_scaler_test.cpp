@@ -128,43 +128,82 @@ TEST(SharpScaler, MatchesTheSlowReadingWithinRoundingAndKeepsToItsRows) {
   }
 }
 
-TEST(SharpScaler, RedrawsOnlyTheRowsOfAChangeAndEndsAsAFullDrawWould) {
-  std::mt19937 rng(11);
-  std::vector<std::uint8_t> before(320 * 200), after;
-  for (auto& p : before) p = static_cast<std::uint8_t>(rng());
-  std::uint32_t colours[256], faded[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = rng();
-    faded[i] = colours[i] & 0x7F7F7F7Fu;
+TEST(SharpScaler, NearestGivesEveryPixelTheSameWholeBlock) {
+  // 960 x 720 holds 3 x 3 blocks (960 x 600); 4 x 5 blocks would be 1280 x 1000.
+  EXPECT_EQ(pictureRect(960, 720, Scale::nearest), (PictureRect{0, 60, 960, 600}));
+  EXPECT_EQ(pictureRect(1280, 1024, Scale::nearest), (PictureRect{0, 12, 1280, 1000}));
+  // Too small for whole blocks: the 4:3 picture, as the sharp way shows it.
+  EXPECT_EQ(pictureRect(300, 200, Scale::nearest), pictureRect(300, 200, Scale::sharp));
+
+  std::mt19937 rng(3);
+  std::vector<std::uint8_t> pic(320 * 200);
+  for (auto& p : pic) p = static_cast<std::uint8_t>(rng());
+  std::uint32_t colours[256];
+  for (auto& c : colours) c = rng();
+  const int w = 960, h = 600;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+  SharpScaler scaler;
+  scaler.resize(w, h, Scale::nearest);
+  scaler.scale(pic.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(out[static_cast<std::size_t>(y) * w + x], colours[pic[(y / 3) * 320 + x / 3]])
+          << x << ", " << y;
+    }
   }
-  after = before;
-  after[100 * 320 + 5] ^= 1;  // one pixel of row 100
+}
 
-  const int w = 960, h = 720;
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h), fresh(out.size());
-  SharpScaler scaler, reference;
-  scaler.resize(w, h);
-  reference.resize(w, h);
-  scaler.scale(before.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
-  ASSERT_EQ(scaler.written().size(), 1u);  // the first picture is drawn whole
-  EXPECT_EQ(scaler.written()[0].count, h);
+TEST(SharpScaler, DrawsOnlyWhatAChangeReachesAndEndsAsAFullDrawWould) {
+  std::mt19937 rng(11);
+  std::vector<std::uint8_t> before(320 * 200);
+  for (auto& p : before) p = static_cast<std::uint8_t>(rng());
+  std::uint32_t colours[256];
+  for (auto& c : colours) c = rng();
 
-  scaler.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
-  ASSERT_EQ(scaler.written().size(), 1u);
-  // Row 100 covers output rows 360 to 363.6, with a blend at each edge.
-  EXPECT_GE(scaler.written()[0].first, 358);
-  EXPECT_LE(scaler.written()[0].first, 360);
-  EXPECT_LE(scaler.written()[0].first + scaler.written()[0].count, 365);
-  reference.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(fresh.data()), w * 4);
-  EXPECT_EQ(out, fresh);
-
-  scaler.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
-  EXPECT_TRUE(scaler.written().empty());
-
-  // New colours change every row.
-  scaler.scale(after.data(), faded, reinterpret_cast<std::uint8_t*>(out.data()), w * 4, false);
-  reference.scale(after.data(), faded, reinterpret_cast<std::uint8_t*>(fresh.data()), w * 4);
-  EXPECT_EQ(out, fresh);
+  struct Case {
+    Scale scale;
+    int w, h;
+    ScreenRect change;
+    PictureRect most;  // the output the change may reach at most
+  };
+  for (const Case& c : {
+           // Pixel (5, 100) covers output columns 15 to 17 and rows 360 to 363.6; the
+           // filter's blends reach one output pixel further on each side.
+           Case{Scale::sharp, 960, 720, {5, 100, 1, 1}, {14, 359, 5, 6}},
+           Case{Scale::nearest, 960, 600, {5, 100, 1, 1}, {15, 300, 3, 3}},
+           // Blurred, a pixel reaches the outputs whose filter reads it from either side.
+           Case{Scale::smooth, 960, 720, {5, 100, 1, 1}, {13, 358, 7, 8}},
+           Case{Scale::smooth, 1001, 733, {300, 180, 20, 20}, {936, 658, 65, 75}},
+           Case{Scale::sharp, 333, 250, {0, 0, 320, 1}, {0, 0, 333, 3}},
+           Case{Scale::smooth, 640, 480, {319, 199, 1, 1}, {636, 476, 4, 4}},
+       }) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.scale)) + ": " + std::to_string(c.w) + " x " +
+                 std::to_string(c.h));
+    std::vector<std::uint8_t> after = before;
+    for (int y = c.change.y; y < c.change.y + c.change.h; ++y) {
+      for (int x = c.change.x; x < c.change.x + c.change.w; ++x) after[y * 320 + x] ^= 0x55;
+    }
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(c.w) * c.h), fresh(out.size());
+    SharpScaler scaler, reference;
+    scaler.resize(c.w, c.h, c.scale);
+    reference.resize(c.w, c.h, c.scale);
+    // The first picture is drawn whole, whatever the change says.
+    EXPECT_EQ(scaler.scale(before.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()),
+                           c.w * 4, c.change),
+              (PictureRect{0, 0, c.w, c.h}));
+    const PictureRect wrote = scaler.scale(
+        after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), c.w * 4, c.change);
+    EXPECT_GE(wrote.x, c.most.x);
+    EXPECT_GE(wrote.y, c.most.y);
+    EXPECT_LE(wrote.x + wrote.w, c.most.x + c.most.w);
+    EXPECT_LE(wrote.y + wrote.h, c.most.y + c.most.h);
+    reference.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(fresh.data()), c.w * 4);
+    EXPECT_EQ(out, fresh);
+    // Nothing changed: nothing drawn.
+    EXPECT_EQ(scaler.scale(after.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()),
+                           c.w * 4, ScreenRect{}),
+              PictureRect{});
+  }
 }
 
 }  // namespace

@@ -86,31 +86,164 @@ TEST(SpeakerSynth, TheWaveRunsOnAcrossBuffersAndChangesOfPitch) {
   }
 }
 
-TEST(SpeakerSynth, AChangeThatCameLateSoundsAtOnce) {
+TEST(SpeakerSynth, AToneWhoseStartCameLateSoundsAtOnceForItsWholeLength) {
   SpeakerSynth synth(kRate, kLatency);
-  std::vector<std::int16_t> out(256);
-  synth.render(out.data(), out.size(), kLatency);
-  synth.change(kNsPerMs, 1000);  // already played past
-  synth.render(out.data(), out.size(), kLatency + 256 * kSampleNs);
-  EXPECT_NE(out[0], 0);
+  std::vector<std::int16_t> s(1024);
+  synth.render(s.data(), 256, kLatency);
+  // Both edges of a 7 ms tone, the start already played past.
+  synth.change(2 * kNsPerMs, 1000);
+  synth.change(9 * kNsPerMs, 0);
+  for (std::size_t at = 256; at < s.size(); at += 256) {
+    synth.render(s.data() + at, 256, kLatency + static_cast<EmuTime>(at) * kSampleNs);
+  }
+  EXPECT_EQ(s[256], SpeakerSynth::kAmplitude);
+  std::size_t end = 256;
+  while (end < s.size() && (s[end] != 0 || s[end + 1] != 0)) ++end;
+  EXPECT_NEAR(static_cast<double>(end - 256), 336, 1);
+
+  // A tone that ends late ends at once: its samples are gone to the card.
+  synth.change(20 * kNsPerMs, 1000);
+  synth.render(s.data(), 256, kLatency + 1024 * kSampleNs);
+  EXPECT_NE(s[255], 0);
+  synth.change(21 * kNsPerMs, 0);
+  synth.render(s.data(), 256, kLatency + 1280 * kSampleNs);
+  EXPECT_EQ(s[0], 0);
 }
 
-TEST(SpeakerSynth, TheSoundClockIsSteeredGentlyOrJumpsAfterAPause) {
+TEST(SpeakerSynth, TheSoundClockMovesInSilenceHoldsWhileAToneSoundsAndJumpsAfterAPause) {
   SpeakerSynth synth(kRate, kLatency);
   std::vector<std::int16_t> out(480);  // 10 ms buffers
   synth.render(out.data(), out.size(), kLatency);
   const EmuTime span = EmuTime{480} * 1'000'000'000 / kRate;
   EXPECT_EQ(synth.soundClock(), span);
 
-  // The real clock is 4 ms further on than the sound: made up a little each buffer.
+  // The real clock is 4 ms further on than the sound; the speaker is silent, so a quarter of it
+  // is made up at once. A tone starts in this buffer.
+  synth.change(2 * span - kNsPerMs, 1000);
   synth.render(out.data(), out.size(), kLatency + span + 4 * kNsPerMs);
-  EmuTime after = synth.soundClock();
-  EXPECT_GT(after, 2 * span);
-  EXPECT_LE(after, 2 * span + span / 32);
+  EXPECT_EQ(synth.soundClock(), 2 * span + kNsPerMs);
+
+  // While it sounds, running 2 ms early or 10 ms late is left alone: the tone keeps its length.
+  synth.render(out.data(), out.size(), kLatency + 2 * span - kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 3 * span + kNsPerMs);
+  synth.render(out.data(), out.size(), kLatency + 3 * span + 11 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 4 * span + kNsPerMs);
+  // So is running early by more than the slack while the tone is young.
+  synth.render(out.data(), out.size(), kLatency + 4 * span - 4 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 5 * span + kNsPerMs);
+  // Once it has sounded 30 ms, it is steered back by at most a sixteenth of a buffer.
+  synth.render(out.data(), out.size(), kLatency + 5 * span - 4 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 6 * span + kNsPerMs - span / 16);
 
   // A second's pause: the sound goes on from the new moment instead of hurrying through it.
-  synth.render(out.data(), out.size(), kLatency + 3 * span + 1000 * kNsPerMs);
-  EXPECT_EQ(synth.soundClock(), 3 * span + 1000 * kNsPerMs + span);
+  synth.render(out.data(), out.size(), kLatency + 7 * span + 1000 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 7 * span + 1000 * kNsPerMs + span);
+}
+
+// Where a tone from `from` to `to` (emulated ns, the first sample being moment 0) must sound: from
+// the first sample at or after `from` to the first at or after `to`.
+std::size_t sampleOf(EmuTime t) {
+  return static_cast<std::size_t>((t * kRate + 999'999'999) / 1'000'000'000);
+}
+
+// The first and one past the last sounding sample at or after `from`.
+std::pair<std::size_t, std::size_t> toneAt(const std::vector<std::int16_t>& s, std::size_t from) {
+  while (from < s.size() && s[from] == 0) ++from;
+  std::size_t end = from, last = from;
+  // A sample an edge halves is 0 too; silence is a run of them.
+  while (end < s.size() && end < last + 4) {
+    if (s[end] != 0) last = end;
+    ++end;
+  }
+  return {from, last + 1};
+}
+
+TEST(SpeakerSynth, EdgesFallOnTheSampleOfTheirMomentAcrossBufferBoundaries) {
+  // The pickup and the train tones, started at moments a third of a sample apart across more
+  // than two buffers of every size, played in buffers of the device's usual sizes.
+  struct Tone {
+    std::uint32_t divisor;
+    EmuTime length;
+  };
+  for (Tone tone : {Tone{1'193'182 / 800, 7 * kNsPerMs}, Tone{1'193'182 / 700, 10 * kNsPerMs}}) {
+    for (std::size_t chunk : {256u, 97u, 1024u}) {
+      for (int k = 0; k < 3 * 1024; k += 7) {
+        const EmuTime from = 5 * kNsPerMs + k * kSampleNs / 3, to = from + tone.length;
+        SpeakerSynth synth(kRate, kLatency);
+        synth.change(from, tone.divisor);
+        synth.change(to, 0);
+        std::vector<std::int16_t> s = play(synth, 4096, chunk);
+        auto [start, end] = toneAt(s, 0);
+        SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", tone from " << from << " ns");
+        ASSERT_EQ(start, sampleOf(from));
+        EXPECT_EQ(s[start], SpeakerSynth::kAmplitude);  // the gate opens on a rising edge
+        // The last sample may be one an edge halves.
+        EXPECT_GE(end + 1, sampleOf(to));
+        EXPECT_LE(end, sampleOf(to));
+        EXPECT_EQ(toneAt(s, end).first, s.size());
+      }
+    }
+  }
+}
+
+// A sound card whose own clock runs apart from the real one, as it asks for buffers, and a
+// program that hands each change over only when the real clock has reached its moment, a little
+// late: tones at many moments keep their emulated lengths to the sample.
+TEST(SpeakerSynth, TonesKeepTheirLengthsWhenTheSoundCardsPaceDrifts) {
+  struct Card {
+    const char* name;
+    EmuTime bufferEvery;  // real ns between the card's calls for 256 samples
+    EmuTime jitter;       // how far a call may come late, at most
+    int burst;            // buffers asked for at once
+  };
+  const EmuTime buffer = 256 * EmuTime{1'000'000'000} / kRate;  // 5.33 ms
+  const EmuTime latency = buffer + 6 * kNsPerMs;                // less than the SDL host's
+  for (Card card : {Card{"SDL's disk driver, 6 % fast", 5'050'000, 100'000, 1},
+                    Card{"3 % slow, jittery", buffer * 103 / 100, 2'000'000, 1},
+                    Card{"on time", buffer, 0, 1}, Card{"two buffers at a time", buffer, 0, 2}}) {
+    SCOPED_TRACE(card.name);
+    struct Tone {
+      EmuTime from, to;
+    };
+    std::vector<Tone> tones;
+    std::vector<std::pair<EmuTime, std::uint32_t>> changes;
+    for (int i = 0; i < 100; ++i) {
+      const bool pickup = i % 2 == 0;
+      const EmuTime from = 20 * kNsPerMs + EmuTime{i} * 37'345'678;
+      const EmuTime to = from + (pickup ? 7 : 10) * kNsPerMs;
+      tones.push_back({from, to});
+      changes.push_back({from, pickup ? 1'193'182u / 800 : 1'193'182u / 700});
+      changes.push_back({to, 0});
+    }
+    SpeakerSynth synth(kRate, latency);
+    std::vector<std::int16_t> s;
+    std::size_t posted = 0;
+    std::uint32_t noise = 12345;
+    for (int k = 0; s.size() < 48'000 * 4; ++k) {
+      noise = noise * 1'103'515'245 + 12'345;
+      const EmuTime now = EmuTime{k / card.burst * card.burst} * card.bufferEvery +
+                          (card.jitter ? static_cast<EmuTime>(noise >> 8) % card.jitter : 0);
+      // The program runs a millisecond behind the real clock.
+      while (posted < changes.size() && changes[posted].first + kNsPerMs <= now) {
+        synth.change(changes[posted].first, changes[posted].second);
+        ++posted;
+      }
+      std::vector<std::int16_t> out(256);
+      synth.render(out.data(), out.size(), now);
+      s.insert(s.end(), out.begin(), out.end());
+    }
+    std::size_t at = 0;
+    for (const Tone& t : tones) {
+      auto [start, end] = toneAt(s, at);
+      ASSERT_LT(start, s.size());
+      const auto length = static_cast<std::int64_t>(end - start);
+      const auto expected = static_cast<std::int64_t>(sampleOf(t.to - t.from));
+      EXPECT_NEAR(static_cast<double>(length), static_cast<double>(expected), 1)
+          << "tone from " << t.from << " ns";
+      at = end;
+    }
+    EXPECT_EQ(toneAt(s, at).first, s.size());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // for frame) it gives the page a huxsim script instead, which the page plays at those moments.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { differing, huxsim, huxsimScreen, open, state, until } from './harness.mjs';
 
 const pixels = (page) => page.evaluate(() => window.hux.pixels());
@@ -211,6 +212,43 @@ export const cases = {
     assert.equal((await state(page)).timeMs, hidden.timeMs);
   },
 
+  // Alt+Enter and the page's button take the picture to full screen and back, filling the screen
+  // at 4:3 by whole multiples; the Enter the page took never reaches the game.
+  async full_screen(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    const full = () => page.evaluate(() => {
+      const s = document.getElementById('screen'), p = document.getElementById('picture');
+      return { on: document.fullscreenElement === s, w: p.offsetWidth, h: p.offsetHeight,
+        backing: [p.width % 320, p.height % 200], screen: [innerWidth, innerHeight] };
+    });
+    // Every key event the program takes from the page from here on.
+    await page.evaluate(() => {
+      const take = Module.huxPage.takeKey;
+      window.huxTaken = [];
+      Module.huxPage.takeKey = () => {
+        const k = take();
+        if (k) window.huxTaken.push(k.code);
+        return k;
+      };
+    });
+    await page.keyboard.press('Alt+Enter');
+    const f = await until(async () => { const f = await full(); return f.on && f; }, 'full screen');
+    assert.ok(f.w === f.screen[0] || f.h === f.screen[1], JSON.stringify(f));
+    assert.ok(Math.abs(f.w / f.h - 4 / 3) < 0.01, JSON.stringify(f));
+    assert.deepEqual(f.backing, [0, 0]);
+    await sleep(200);
+    assert.deepEqual(await page.evaluate(() => window.huxTaken), ['AltLeft', 'AltLeft'],
+      'Alt down and up reach the game; the Enter the page took does not');
+    await page.keyboard.press('Alt+Enter');
+    await until(async () => !(await full()).on, 'the page again');
+
+    await page.click('#fullscreen');
+    await until(async () => (await full()).on, 'full screen by the button');
+    assert.deepEqual(page.errors, []);
+  },
+
   // A sprite set left out of the packed files ends the game with the line that names it.
   async missing_sprite_set(browser, site) {
     const page = await open(browser, site, { query: 'hide=huxler3.hux' });
@@ -260,6 +298,47 @@ export const cases = {
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY,
       document.scrollingElement.scrollTop, document.getElementById('stage').scrollTop]);
     assert.deepEqual(scrolled, [0, 0, 0, 0]);
+  },
+
+  // The whole game won through the page on the planner's script ends on the picture and state
+  // huxsim shows at the same moment, and the winning tone reaches WebAudio at 900 Hz for 100 ms.
+  // The clock runs four times as fast up to room 15, and at its own pace for the tone.
+  async win(browser, site) {
+    const script = fs.readFileSync(new URL('../scenario/win.script', import.meta.url), 'utf8');
+    const stopAt = 38000;
+    const page = await scripted(browser, site, script, { stopAtMs: stopAt, audio: true });
+    await page.evaluate(() => window.hux.setSpeed(4));
+    await until(async () => (await state(page)).timeMs > 33000, 'room 15', 30000);
+    await page.evaluate(() => window.hux.setSpeed(1));
+    await until(async () => (await state(page)).timeMs === stopAt, 'the stop', 15000);
+    const want = huxsim(script, stopAt, ['--random', '0']);
+    const s = await state(page);
+    assert.equal(s.gameWon, true);
+    assert.deepEqual(s, want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    const heard = (await tonesHeard(page)).tones.filter((t) => Math.abs(t.hz - 1193182 / 1325) < 0.01);
+    assert.equal(heard.length, 1, JSON.stringify(heard));
+    assert.ok(Math.abs(heard[0].ms - 100) < 0.1, `winning tone ${heard[0].ms} ms`);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A demo the desktop game recorded, on its own clock (so its trains come from the random
+  // generator as that clock seeds it), plays in the page to the very end huxsim replays it to.
+  // The clock runs four times as fast to keep the test short.
+  async recorded_demo(browser, site) {
+    const demo = fs.readFileSync(new URL('recorded.demo', import.meta.url), 'utf8');
+    const page = await open(browser, site, { query: 'hold' });
+    await page.keyboard.press('Shift');  // the page's: it starts the sound
+    assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), 0, 'the demo reads');
+    await page.evaluate(() => { window.hux.setSpeed(4); window.hux.start(); });
+    const want = huxsim(demo, null);
+    assert.ok(want.state.tones.some((t) => t.hz === 700), 'the recording has a train');
+    await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+    assert.deepEqual(await state(page), want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), -1,
+      'a demo comes only before its game');
+    assert.deepEqual(page.errors, []);
   },
 
   // A short scripted game, walking, crawling and throwing, ends on the very picture and state

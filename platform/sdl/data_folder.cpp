@@ -1,0 +1,54 @@
+#include "platform/sdl/data_folder.h"
+
+#include <filesystem>
+
+namespace hux {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's first read is the palette at the end of this picture: a folder without it cannot
+// be the data.
+bool holdsData(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_regular_file(folder / "rw0.kyn", ec);
+}
+
+}  // namespace
+
+DataFolderChoice findDataFolder(const std::string& fromCommandLine,
+                                const std::string& fromEnvironment, const std::string& fromSettings,
+                                const std::string& executableFolder,
+                                const std::string& installedRelative) {
+  const std::pair<const std::string&, const char*> asked[] = {
+      {fromCommandLine, "--data"},
+      {fromEnvironment, "HUXLERAMA_DATA"},
+      {fromSettings, "the settings' data"},
+  };
+  for (const auto& [folder, from] : asked) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      return {"", "the data folder " + folder + " (from " + from + ") is not a folder"};
+    }
+    return {folder, ""};
+  }
+  if (!executableFolder.empty()) {
+    for (const std::string& beside : {std::string("data"), installedRelative}) {
+      if (beside.empty()) continue;
+      const fs::path p = fs::path(executableFolder) / beside;
+      if (holdsData(p)) return {p.lexically_normal().string(), ""};
+    }
+  }
+  return {".", ""};
+}
+
+std::string executableFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path().string();
+}
+
+}  // namespace hux

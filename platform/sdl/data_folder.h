@@ -1,0 +1,26 @@
+#pragma once
+// Where the game's pictures and sprites are: the folder the emulated PC starts in.
+
+#include <string>
+
+namespace hux {
+
+struct DataFolderChoice {
+  std::string folder;  // empty when `error` says why there is none
+  std::string error;   // one line
+};
+
+// The first of: `fromCommandLine` (--data), `fromEnvironment` (HUXLERAMA_DATA), `fromSettings`
+// (the settings file's data), each used as given when not empty and a folder; else the first
+// folder beside the executable (in `executableFolder`) that holds the game's palette picture:
+// "data" (the build tree), then `installedRelative` (the installed layout, relative to the
+// executable's folder); else the current folder.
+DataFolderChoice findDataFolder(const std::string& fromCommandLine,
+                                const std::string& fromEnvironment, const std::string& fromSettings,
+                                const std::string& executableFolder,
+                                const std::string& installedRelative);
+
+// The folder of the running executable, or "" when it cannot be told.
+std::string executableFolder();
+
+}  // namespace hux
