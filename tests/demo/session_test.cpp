@@ -34,7 +34,10 @@ void writeFile(const fs::path& p, const std::string& text) {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "demo_session";
+    // Each test runs as a process of its own, beside the others.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("demo_session_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
