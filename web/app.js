@@ -305,6 +305,8 @@
       (p) => Module._hux_set_random_draws(p)),
     script: (textOfScript, stopAtMs = -1) =>
       withString(textOfScript, (p) => Module._hux_script(p, stopAtMs)),
+    // A recorded demo for the game about to start (the page held back by ?hold).
+    demo: (textOfDemo) => withString(textOfDemo, (p) => Module._hux_demo(p)),
     setSpeed: (factor) => Module._hux_set_speed(factor),
     start: () => { hold = false; },
     firstPictureAt: () => firstPictureAt,

@@ -4,7 +4,7 @@
 // offers another game, which starts on a fresh machine.
 //
 // Besides main, a few calls for the page's tests: the state as huxsim reports it, forced random
-// draws, scripted keys, a moment to stop at and a faster clock.
+// draws, scripted keys or a recorded demo, a moment to stop at and a faster clock.
 
 #include <emscripten.h>
 
@@ -31,6 +31,8 @@ hux::Program* program = nullptr;
 std::int64_t frames = 0;
 std::optional<int> exitCode;
 std::vector<std::int32_t> draws;
+// The time of day the next game's PC starts at, from a demo given before it began.
+std::optional<hux::TimeOfDay> startClock;
 
 // A test page may leave out one of the packed files, to see the game meet its absence. Only a
 // plain name of a file that is there is taken; anything else is ignored.
@@ -95,6 +97,23 @@ EMSCRIPTEN_KEEPALIVE int hux_script(const char* text, double stopAtMs) {
   return 0;
 }
 
+// A recorded demo to replay in the game about to start: its keys, its clock as the PC's start
+// and its end as the moment the clock stands still at. Only while the page holds the program
+// back, as the clock is the PC's at power-on. Returns 0, -1 when a game runs already, or the
+// number of the line that cannot be read.
+EMSCRIPTEN_KEEPALIVE int hux_demo(const char* text) {
+  if (!host || program) return -1;
+  try {
+    hux::demo::Script demo = hux::demo::parseScript(text, hux::Game::kVersion);
+    host->schedule(demo.events);
+    if (demo.end) host->stopAt(*demo.end);
+    startClock = demo.clock;
+  } catch (const hux::demo::ScriptError& e) {
+    return e.line;
+  }
+  return 0;
+}
+
 // Real milliseconds the program has spent running, not waiting, since the page opened.
 EMSCRIPTEN_KEEPALIVE double hux_busy_ms() {
   return host ? host->busyMs() : 0;
@@ -115,7 +134,9 @@ int main(int argc, char** argv) {
   for (;;) {
     web.waitForStart();
     web.begin();
-    hux::Program game(web, {.currentDirectory = kDataDir});
+    hux::Program game(
+        web, {.currentDirectory = kDataDir, .startTime = startClock.value_or(hux::TimeOfDay{})});
+    startClock.reset();
     program = &game;
     frames = 0;
     exitCode.reset();

@@ -79,6 +79,7 @@ void SpeakerSynth::wave(std::int16_t* out, std::size_t count) {
 
 void SpeakerSynth::applyDue(EmuTime t) {
   while (size_ > 0 && queue_[head_].at <= t) {
+    if (divisor_ == 0) toneFrom_ = t;
     apply(queue_[head_].divisor);
     head_ = (head_ + 1) % queue_.size();
     --size_;
@@ -124,6 +125,9 @@ EmuTime SpeakerSynth::correction(EmuTime error, EmuTime span) const {
     }
     return move;
   }
+  // A short tone is never steered, whatever the jitter and the bursts of the device's calls make
+  // the clock seem for a buffer or two: it has ended before the margin is used up.
+  if (sampleTime(samples_) - toneFrom_ < kSteadyNs) return 0;
   // A sound running late only plays with a little more latency, as after a late call of the
   // device's: left for the next silence unless it is far off. One running early would soon
   // play moments whose changes have not come yet.

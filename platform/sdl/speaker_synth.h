@@ -7,8 +7,8 @@
 // The sound card keeps its own time, which drifts from the real clock (SDL's disk driver, for one,
 // asks for its buffers about 6 % faster than it plays them). The sound clock is brought back to
 // the emulated one only while the speaker is silent, where moving it changes nothing one hears,
-// so every tone lasts its emulated length to the sample; only when a tone sounds long enough for
-// the drift to eat into the latency is it steered while sounding, gently.
+// so every tone lasts its emulated length to the sample; only a tone that sounds long enough for
+// the drift to eat into the latency is steered while sounding, gently.
 //
 // change() is called by the program's thread, render() by the audio device's; they may run at
 // the same time.
@@ -33,6 +33,9 @@ class SpeakerSynth {
   // the latency's margin for the program's own lag, so that no change arrives after its moment
   // played. Running behind only adds latency, and waits for the next silence up to kJumpNs / 2.
   static constexpr EmuTime kSlackNs = 3 * kNsPerMs;
+  // A tone is steered only once it has sounded this long: shorter ones keep their length
+  // whatever the device's pace.
+  static constexpr EmuTime kSteadyNs = 30 * kNsPerMs;
 
   // `sampleRate` in Hz (at least 1); `latency`: how far the sound runs behind the emulated clock.
   SpeakerSynth(int sampleRate, EmuTime latency);
@@ -46,7 +49,8 @@ class SpeakerSynth {
   // spaced in emulated time, one sample period apart. Between buffers a sound clock that has
   // drifted from where it should be is moved a quarter of the way back while the speaker is
   // silent (never past a change still to come), by at most 1/16 of a buffer's length while a tone
-  // sounds kSlackNs early or kJumpNs / 2 late, and jumps when it is kJumpNs off.
+  // that has sounded kSteadyNs sounds kSlackNs early or kJumpNs / 2 late, and jumps when it is
+  // kJumpNs off.
   void render(std::int16_t* out, std::size_t count, EmuTime emuNow);
 
   // The emulated moment of the next sample to render (meaningless before the first render).
@@ -88,6 +92,8 @@ class SpeakerSynth {
   EmuTime origin_ = 0;
   std::int64_t samples_ = 0;
   std::uint32_t divisor_ = 0;
+  // The moment the sounding tone began.
+  EmuTime toneFrom_ = 0;
   // The wave's position in its period, in units of 1 / (1,193,182 x rate) s: one sample is
   // 1,193,182 units and a period divisor x rate units, so every edge falls on a whole unit.
   std::uint64_t phase_ = 0;

@@ -128,13 +128,16 @@ TEST(SpeakerSynth, TheSoundClockMovesInSilenceHoldsWhileAToneSoundsAndJumpsAfter
   EXPECT_EQ(synth.soundClock(), 3 * span + kNsPerMs);
   synth.render(out.data(), out.size(), kLatency + 3 * span + 11 * kNsPerMs);
   EXPECT_EQ(synth.soundClock(), 4 * span + kNsPerMs);
-  // Running early by more than the slack, it is steered back by at most a sixteenth of a buffer.
+  // So is running early by more than the slack while the tone is young.
   synth.render(out.data(), out.size(), kLatency + 4 * span - 4 * kNsPerMs);
-  EXPECT_EQ(synth.soundClock(), 5 * span + kNsPerMs - span / 16);
+  EXPECT_EQ(synth.soundClock(), 5 * span + kNsPerMs);
+  // Once it has sounded 30 ms, it is steered back by at most a sixteenth of a buffer.
+  synth.render(out.data(), out.size(), kLatency + 5 * span - 4 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 6 * span + kNsPerMs - span / 16);
 
   // A second's pause: the sound goes on from the new moment instead of hurrying through it.
-  synth.render(out.data(), out.size(), kLatency + 6 * span + 1000 * kNsPerMs);
-  EXPECT_EQ(synth.soundClock(), 6 * span + 1000 * kNsPerMs + span);
+  synth.render(out.data(), out.size(), kLatency + 7 * span + 1000 * kNsPerMs);
+  EXPECT_EQ(synth.soundClock(), 7 * span + 1000 * kNsPerMs + span);
 }
 
 // Where a tone from `from` to `to` (emulated ns, the first sample being moment 0) must sound: from
@@ -191,12 +194,13 @@ TEST(SpeakerSynth, TonesKeepTheirLengthsWhenTheSoundCardsPaceDrifts) {
     const char* name;
     EmuTime bufferEvery;  // real ns between the card's calls for 256 samples
     EmuTime jitter;       // how far a call may come late, at most
+    int burst;            // buffers asked for at once
   };
   const EmuTime buffer = 256 * EmuTime{1'000'000'000} / kRate;  // 5.33 ms
-  const EmuTime latency = buffer + 6 * kNsPerMs;                // as the SDL host plays
-  for (Card card :
-       {Card{"SDL's disk driver, 6 % fast", 5'050'000, 100'000},
-        Card{"3 % slow, jittery", buffer * 103 / 100, 2'000'000}, Card{"on time", buffer, 0}}) {
+  const EmuTime latency = buffer + 6 * kNsPerMs;                // less than the SDL host's
+  for (Card card : {Card{"SDL's disk driver, 6 % fast", 5'050'000, 100'000, 1},
+                    Card{"3 % slow, jittery", buffer * 103 / 100, 2'000'000, 1},
+                    Card{"on time", buffer, 0, 1}, Card{"two buffers at a time", buffer, 0, 2}}) {
     SCOPED_TRACE(card.name);
     struct Tone {
       EmuTime from, to;
@@ -217,7 +221,7 @@ TEST(SpeakerSynth, TonesKeepTheirLengthsWhenTheSoundCardsPaceDrifts) {
     std::uint32_t noise = 12345;
     for (int k = 0; s.size() < 48'000 * 4; ++k) {
       noise = noise * 1'103'515'245 + 12'345;
-      const EmuTime now = EmuTime{k} * card.bufferEvery +
+      const EmuTime now = EmuTime{k / card.burst * card.burst} * card.bufferEvery +
                           (card.jitter ? static_cast<EmuTime>(noise >> 8) % card.jitter : 0);
       // The program runs a millisecond behind the real clock.
       while (posted < changes.size() && changes[posted].first + kNsPerMs <= now) {

@@ -322,6 +322,25 @@ export const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  // A demo the desktop game recorded, on its own clock (so its trains come from the random
+  // generator as that clock seeds it), plays in the page to the very end huxsim replays it to.
+  // The clock runs four times as fast to keep the test short.
+  async recorded_demo(browser, site) {
+    const demo = fs.readFileSync(new URL('recorded.demo', import.meta.url), 'utf8');
+    const page = await open(browser, site, { query: 'hold' });
+    await page.keyboard.press('Shift');  // the page's: it starts the sound
+    assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), 0, 'the demo reads');
+    await page.evaluate(() => { window.hux.setSpeed(4); window.hux.start(); });
+    const want = huxsim(demo, null);
+    assert.ok(want.state.tones.some((t) => t.hz === 700), 'the recording has a train');
+    await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+    assert.deepEqual(await state(page), want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), -1,
+      'a demo comes only before its game');
+    assert.deepEqual(page.errors, []);
+  },
+
   // A short scripted game, walking, crawling and throwing, ends on the very picture and state
   // huxsim shows at the same moment of the same script.
   async same_as_huxsim(browser, site) {

@@ -133,7 +133,8 @@ export function readIndexedPng(file) {
   return rgba;
 }
 
-// huxsim after `script` (text) runs until `untilMs`: its last picture as RGBA and its state.
+// huxsim after `script` (text) runs until `untilMs` (null: to the script's own end): its last
+// picture as RGBA and its state.
 export function huxsim(script, untilMs, args = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'hux-web-'));
   try {
@@ -142,7 +143,8 @@ export function huxsim(script, untilMs, args = []) {
     const png = path.join(dir, 'screen.png');
     const json = path.join(dir, 'state.json');
     execFileSync(process.env.HUXSIM, ['--data', process.env.HUX_DATA, '--script', scriptFile,
-      '--until-ms', String(untilMs), '--screen', png, '--state', json, ...args],
+      ...(untilMs === null ? [] : ['--until-ms', String(untilMs)]), '--screen', png, '--state', json,
+      ...args],
     { stdio: ['ignore', 'ignore', 'inherit'] });
     return { screen: readIndexedPng(png), state: JSON.parse(fs.readFileSync(json, 'utf8')) };
   } finally {
