@@ -14,6 +14,7 @@
 #include "platform/demo/script.h"
 #include "platform/headless/headless_host.h"
 #include "program/program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hux {
 namespace {
@@ -33,14 +34,9 @@ void writeFile(const fs::path& p, const std::string& text) {
 
 class Session : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "demo_session";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  // One of its own for each test: tests run side by side, in other builds too.
+  test::ScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(Session, ARecordingIsEndedOnEveryWayOut) {
