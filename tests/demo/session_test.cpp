@@ -14,7 +14,6 @@
 #include "platform/demo/script.h"
 #include "platform/headless/headless_host.h"
 #include "program/program.h"
-#include "tests/support/scratch_dir.h"
 
 namespace hux {
 namespace {
@@ -34,9 +33,17 @@ void writeFile(const fs::path& p, const std::string& text) {
 
 class Session : public ::testing::Test {
  protected:
-  // One of its own for each test: tests run side by side, in other builds too.
-  test::ScratchDir scratch_;
-  fs::path dir_ = scratch_.path();
+  void SetUp() override {
+    // Each test runs as a process of its own, beside the others.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("demo_session_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
 };
 
 TEST_F(Session, ARecordingIsEndedOnEveryWayOut) {
