@@ -5,6 +5,7 @@
 #include "program/demo_session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ void writeFile(const fs::path& p, const std::string& text) {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "demo_session";
+    // A folder of this process's own: the tests run side by side, in other checkouts too.
+    dir_ = fs::path(::testing::TempDir()) / ("demo_session-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
