@@ -5,7 +5,6 @@
 #include "program/demo_session.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,8 +34,10 @@ void writeFile(const fs::path& p, const std::string& text) {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A folder of this process's own: the tests run side by side, in other checkouts too.
-    dir_ = fs::path(::testing::TempDir()) / ("demo_session-" + std::to_string(::getpid()));
+    // Each test runs as a process of its own, beside the others.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("demo_session_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
