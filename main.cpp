@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     // A demo that cannot be played is told before any window opens.
     hux::DemoSession demo(demoOptions);
     hux::SdlHost sdl(std::move(host));
-    hux::Program program(demo.wrap(sdl), demo.pcConfig(std::move(config)));
+    const hux::PcConfig pc = demo.pcConfig(std::move(config));
+    hux::Program program(demo.wrap(sdl, pc.startTime), pc);
     // Leaving this block closes the window and the audio device on the way out.
     code = demo.run(program);
     window = sdl.windowState();

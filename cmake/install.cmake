@@ -1,7 +1,7 @@
 # What an install puts where, and the Debian package made from it (`cmake --build DIR --target
 # package`). Included at the end of the top-level list, once every target exists.
 #
-#   bin/huxlerama                       the game, started from the PATH (see below)
+#   bin/huxlerama                       a link to the game's program, for the PATH
 #   libexec/huxlerama/huxlerama         the game's program
 #   bin/huxtool                         the data-file tool (installed by its own folder)
 #   DATADIR/huxlerama/                  the 23 data files (DATADIR may be share/games)
@@ -47,10 +47,14 @@ endfunction()
 
 if(HUX_SDL)
   install(TARGETS huxlerama RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/huxlerama)
-  # The command on the PATH starts the program in its data folder, so that it finds its data
-  # wherever the prefix lies.
-  configure_file(packaging/huxlerama.sh.in ${CMAKE_BINARY_DIR}/huxlerama.sh @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/huxlerama.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME huxlerama)
+  # The program finds its data from where it lies, so the command on the PATH is a relative
+  # link to it: no shell between the desktop and the game, the caller's current folder kept
+  # (for a demo or state file named on the command line), and the tree movable as a whole.
+  file(RELATIVE_PATH hux_program_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_LIBEXECDIR}/huxlerama/huxlerama)
+  file(CREATE_LINK ${hux_program_from_bin} ${CMAKE_BINARY_DIR}/huxlerama-on-path SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/huxlerama-on-path DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME huxlerama)
 
   install(DIRECTORY ${HUX_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/huxlerama)
   install(FILES packaging/${HUX_APP_ID}.desktop DESTINATION share/applications)

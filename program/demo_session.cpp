@@ -1,6 +1,7 @@
 #include "program/demo_session.h"
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "program/state_json.h"
@@ -36,19 +37,23 @@ DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
   } catch (const demo::ScriptError& e) {
     throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message, kBadDemoExit};
   }
+  if (demo_->cutLine) {
+    std::cerr << "huxlerama: " << options_.play << ":" << *demo_->cutLine
+              << ": the recording breaks off in this line; it plays up to the line before\n";
+  }
 }
 
 DemoSession::~DemoSession() = default;
 
-Host& DemoSession::wrap(Host& inner) {
+Host& DemoSession::wrap(Host& inner, const TimeOfDay& startTime) {
   Host* host = &inner;
   if (demo_) {
     replaying_ = std::make_unique<demo::ReplayingHost>(*host, demo_->events, demo_->end);
     host = replaying_.get();
   }
   if (!options_.record.empty()) {
-    recording_ = std::make_unique<demo::RecordingHost>(*host, options_.record, Game::kVersion,
-                                                       pcConfig({}).startTime);
+    recording_ =
+        std::make_unique<demo::RecordingHost>(*host, options_.record, Game::kVersion, startTime);
     if (!recording_->ok()) {
       throw DemoError{options_.record + ": cannot be created", kCannotCreateExit};
     }

@@ -6,7 +6,8 @@
 //   addDemoOptions(app, options);          // then parse
 //   DemoSession demo(options);             // reads the demo to play, before any window opens
 //   SdlHost host;
-//   Program program(demo.wrap(host), demo.pcConfig(config));
+//   PcConfig pc = demo.pcConfig(config);
+//   Program program(demo.wrap(host, pc.startTime), pc);
 //   return demo.run(program);
 
 #include <CLI/CLI.hpp>
@@ -43,16 +44,17 @@ class DemoSession {
   static constexpr int kCannotCreateExit = 73;
   static constexpr int kCannotWriteExit = 74;
 
-  // Reads the demo to play, if any. Throws DemoError.
+  // Reads the demo to play, if any, and tells on standard error when it breaks off in its last
+  // line. Throws DemoError.
   explicit DemoSession(DemoOptions options);
   ~DemoSession();
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
 
   // The host to build the program on: `inner` with the replay, the recording and the capture of
-  // the state around it, as the options ask. Throws DemoError when the recording cannot be
-  // created. Call once.
-  Host& wrap(Host& inner);
+  // the state around it, as the options ask; a recording starts at `startTime`, the PC's. Throws
+  // DemoError when the recording cannot be created. Call once.
+  Host& wrap(Host& inner, const TimeOfDay& startTime);
   // `config` with the start time: --clock, else the demo's clock line, else as it was.
   PcConfig pcConfig(PcConfig config) const;
 

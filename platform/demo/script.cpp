@@ -277,6 +277,16 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
   };
   while (std::getline(in, line)) {
     ++number;
+    // Only the recorder writes the format line, and it ends every line it writes.
+    if (in.eof() && script.gameVersion && !script.end) {
+      std::istringstream words(line);
+      std::string time, verb, extra;
+      words >> time >> verb >> extra;
+      if (!(parseTime(time) && lower(verb) == "end" && extra.empty())) {
+        script.cutLine = number;
+        break;
+      }
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     if (isBlank(line)) continue;
     if (script.end) throw ScriptError{number, "a line after the end"};

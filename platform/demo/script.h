@@ -39,10 +39,15 @@ struct Script {
   std::vector<InputEvent> events;
   // The moment the recorded run ended, if the script says.
   std::optional<EmuTime> end;
+  // A recording's last line that breaks off without its line end, as a recording game killed in
+  // the middle of a write leaves it: its number. The line is left out, whatever it says, since
+  // "1 press left" may be the start of "1 press leftctrl"; an end line is whole even so.
+  std::optional<int> cutLine;
 };
 
 // Reads a script. A first line naming the format must name version kFormatVersion and the game
-// version `gameVersion`. Throws ScriptError for the first line it cannot take.
+// version `gameVersion`. Throws ScriptError for the first line it cannot take, but for the broken
+// last line of a recording (see cutLine).
 Script parseScript(std::string_view text, std::string_view gameVersion);
 
 // The physical keys of one key name, modifiers first; empty for an unknown name.

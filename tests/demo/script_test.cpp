@@ -145,6 +145,33 @@ TEST(ScriptReader, RefusesABadLineNamingIt) {
   }
 }
 
+// A recording game killed in the middle of a write leaves its last line without a line end.
+TEST(ScriptReader, LeavesOutTheBrokenLastLineOfARecording) {
+  const std::string head = "huxlerama-demo 1 1.0\nclock 07:08:09.10\n5 press a\n";
+  struct Case {
+    const char* tail;
+    std::size_t events;
+    std::optional<int> cutLine;
+  };
+  const Case cases[] = {
+      {"6 rel", 1, 4},
+      // Whole as far as it goes, but it may have been "6 press leftctrl".
+      {"6 press left", 1, 4},
+      {"6 press left\n", 2, std::nullopt},
+      {"6", 1, 4},
+      // Only the line end is missing from an end line.
+      {"6 end", 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Script s = parseScript(head + c.tail, kVersion);
+    EXPECT_EQ(s.events.size(), c.events) << c.tail;
+    EXPECT_EQ(s.cutLine, c.cutLine) << c.tail;
+  }
+  // Elsewhere, and in a script written by hand, a damaged line is refused.
+  EXPECT_THROW(parseScript(head + "6 rel\n7 end\n", kVersion), ScriptError);
+  EXPECT_THROW(parseScript("5 press a\n6 rel", kVersion), ScriptError);
+}
+
 TEST(ScriptReader, AnEventAtTheEndIsPartOfTheRun) {
   Script s = parseScript("10 press a\n10 quit\n10 end", kVersion);
   EXPECT_EQ(s.events.size(), 2u);

@@ -86,7 +86,7 @@ fi
 
 check_starts_without_display "${game[@]}"
 # Under a display of its own: the title line on standard output, then the first picture.
-out=$(cd / && SDL_AUDIODRIVER=dummy "$here/../support/with-xvfb.sh" 8>&- \
+out=$(cd / && env -u HUXLERAMA_DATA SDL_AUDIODRIVER=dummy "$here/../support/with-xvfb.sh" 8>&- \
   bash "$here/show_title.sh" "${game[@]}" 2>&1)
 code=$?
 echo "$out"

@@ -12,6 +12,9 @@ check_layout() {
            share/doc/huxlerama/changelog.gz; do
     [ -e "$root/$f" ] || { echo "FAIL: $f is not installed"; status=1; }
   done
+  # The command on the PATH is the program itself, which finds its data from its own place.
+  [ "$root/$bindir/huxlerama" -ef "$root/libexec/huxlerama/huxlerama" ] ||
+    { echo "FAIL: $bindir/huxlerama does not lead to libexec/huxlerama/huxlerama"; status=1; }
   [ $# -gt 0 ] || { echo "FAIL: no data files named"; status=1; }
   for f in "$@"; do
     [ -f "$root/$datadir/huxlerama/$f" ] || { echo "FAIL: data file $f is not installed"; status=1; }

@@ -104,9 +104,18 @@ int run(const Options& o) {
       throw Failure{*o.script + ":" + std::to_string(e.line) + ": " + e.message, kBadScriptExit};
     }
   }
-  // A recording ends where it says; an explicit --until-ms may stop it sooner.
+  if (script.cutLine) {
+    std::cerr << "huxsim: " << *o.script << ":" << *script.cutLine
+              << ": the recording breaks off in this line; it plays up to the line before\n";
+  }
+  // A recording ends where it says, or where its events end when the recording game was killed;
+  // an explicit --until-ms may stop it sooner.
+  std::optional<EmuTime> scriptEnd = script.end;
+  if (!scriptEnd && script.gameVersion) {
+    scriptEnd = script.events.empty() ? 0 : script.events.back().at;
+  }
   EmuTime stopAt = o.untilMs ? *o.untilMs * kNsPerMs : kDefaultUntilMs * kNsPerMs;
-  if (script.end) stopAt = o.untilMs ? std::min(stopAt, *script.end) : *script.end;
+  if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
   HeadlessGame m({.display = true, .audio = true, .stopAt = stopAt, .echoText = true},
