@@ -2,18 +2,65 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace hux {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string picturesFolder(const std::string& home) {
+  if (std::string folder = env("XDG_PICTURES_DIR"); !folder.empty()) return folder;
+  std::string config = env("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  if (config.empty()) return {};
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return picturesFolderIn(text.str(), home);
+}
+
+}  // namespace
+
+std::string picturesFolderIn(std::string_view text, const std::string& home) {
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+  std::string found;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.substr(0, kKey.size()) != kKey) continue;
+    line.remove_prefix(kKey.size());
+    const std::size_t quote = line.find('"');
+    if (quote == std::string_view::npos) continue;
+    std::string_view value = line.substr(0, quote);
+    if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/')) {
+      if (home.empty()) continue;
+      found = home + std::string(value.substr(5));
+    } else if (value.substr(0, 1) == "/") {
+      found = std::string(value);
+    }
+    // A later line wins, as it does for the shell that sources the file.
+  }
+  return found;
+}
+
 std::string screenshotPath(std::time_t when) {
-  namespace fs = std::filesystem;
   std::error_code ec;
+  const std::string home = env("HOME");
   std::string folder = ".";
-  const char* pictures = std::getenv("XDG_PICTURES_DIR");
-  const char* home = std::getenv("HOME");
-  if (pictures && *pictures && fs::is_directory(pictures, ec)) {
+  if (const std::string pictures = picturesFolder(home);
+      !pictures.empty() && fs::is_directory(pictures, ec)) {
     folder = pictures;
-  } else if (home && *home && fs::is_directory(home, ec)) {
+  } else if (!home.empty() && fs::is_directory(home, ec)) {
     folder = home;
   }
   std::tm local{};

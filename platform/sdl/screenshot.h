@@ -3,11 +3,18 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace hux {
 
-// huxlerama-YYYYMMDD-HHMMSS.png (local time `when`) in $XDG_PICTURES_DIR, else in the home
-// folder, else in the current one; "-2", "-3", ... before the extension when that file exists.
+// huxlerama-YYYYMMDD-HHMMSS.png (local time `when`) in the desktop's pictures folder
+// ($XDG_PICTURES_DIR, else the one user-dirs.dirs names), else in the home folder, else in the
+// current one; "-2", "-3", ... before the extension when that file exists.
 std::string screenshotPath(std::time_t when);
+
+// The pictures folder that a user-dirs.dirs file (`text`) names, with $HOME as `home`; empty
+// when it names none. The file's lines read XDG_PICTURES_DIR="$HOME/Pictures" or an absolute
+// path in the quotes.
+std::string picturesFolderIn(std::string_view text, const std::string& home);
 
 }  // namespace hux

@@ -77,6 +77,7 @@ centre=320x200+480+412
 game_under_test=$scratch/built/huxlerama
 start -- --no-sound
 check "beside the program in the build tree: the title shows" 'lit $centre'
+check "the window has the game's icon" 'xprop -id "$win" _NET_WM_ICON | head -c 200 | grep -q "Icon (32 x 32)"'
 stop
 start HUXLERAMA_DATA="$scratch/dark" -- --no-sound
 check "HUXLERAMA_DATA comes before the folder beside the program" '! lit $centre'
@@ -147,6 +148,35 @@ shot=$(ls "$scratch/pictures"/huxlerama-*.png 2>/dev/null | head -n1)
 check "the screenshot is named by the time" '[[ $(basename "$shot") =~ ^huxlerama-[0-9]{8}-[0-9]{6}\.png$ ]]'
 check "... and is the 320 x 200 picture" '[ "$(identify -format "%wx%h" "$shot")" = 320x200 ]'
 check "... and one line says where" 'grep -qx "Screenshot saved to $shot" "$scratch/out"'
+
+# --- A pause of 10 s: the clock stands, so a demo played across it ends in the very state it
+# ends in without one; the picture is dimmed meanwhile.
+stop
+printf '%s\n' "clock 12:00:00.00" "800 tap space" "1600 tap space" "2400 tap space" \
+  "3500 press right" "6500 release right" "7000 tap insert" "9000 end" >"$scratch/walk.demo"
+(cd / && exec "$game" --no-sound --play "$scratch/walk.demo" --state "$scratch/plain.json") \
+  >/dev/null 2>&1
+rc=$?
+check "the demo without a pause plays to its end (got $rc)" '[ $rc -eq 0 ] && [ -s "$scratch/plain.json" ]'
+began=$(date +%s.%N)
+start -- --no-sound --play "$scratch/walk.demo" --state "$scratch/paused.json"
+sleep 3
+before=$(brightness 960x600+160+212)
+xdotool windowfocus --sync "$win" key Pause
+sleep 1
+during=$(brightness 960x600+160+212)
+sleep 9
+xdotool key Pause
+wait "$pid"
+rc=$?
+pid=""
+took=$(awk -v a="$began" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+check "the paused demo plays to its end (got $rc)" '[ $rc -eq 0 ]'
+check "... 10 s later than without the pause (took $took s)" 'awk -v t="$took" "BEGIN { exit !(t >= 18.5) }"'
+check "... to the same state" 'cmp -s "$scratch/plain.json" "$scratch/paused.json"'
+check "the paused picture is dimmed ($before, then $during)" \
+  'awk -v a="$before" -v b="$during" "BEGIN { exit !(a > 0.02 && b < a * 0.6) }"'
+start XDG_PICTURES_DIR="$scratch/pictures" -- --no-sound
 
 # --- No OpenGL on the window-surface path: no driver mapped, no driver threads.
 check "no GL driver mapped" '! grep -qiE "swrast|llvmpipe|libGLX|dri" /proc/$pid/maps'

@@ -1,4 +1,5 @@
-// The settings file, the bindings it makes and the keys held across a pause, without a display.
+// The settings file, the bindings it makes, the keys held across a pause and the desktop's
+// pictures folder, without a display.
 
 #include "platform/sdl/settings.h"
 
@@ -10,6 +11,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/sdl/bindings.h"
 #include "platform/sdl/key_router.h"
+#include "platform/sdl/screenshot.h"
 
 namespace hux {
 namespace {
@@ -249,6 +251,29 @@ TEST(KeyRouter, NothingPressedOrReleasedInAPauseReachesTheGameAndNoKeyStaysStuck
                                           {Kind::keyDown, keys::up, 11},
                                           {Kind::keyUp, keys::left, 100},
                                           {Kind::keyUp, keys::up, 170}}));
+}
+
+TEST(Screenshots, ThePicturesFolderIsTheOneUserDirsNames) {
+  struct Case {
+    const char* text;
+    const char* folder;
+  };
+  for (const Case& c : {
+           Case{"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+                "/home/p/Bilder"},
+           Case{"# written by xdg-user-dirs-update\n  XDG_PICTURES_DIR=\"/srv/shots\"",
+                "/srv/shots"},
+           Case{"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/p/b"},
+           Case{"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/p"},
+           // Neither $HOME nor an absolute path: the file means nothing the desktop would use.
+           Case{"XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+           Case{"XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", ""},
+           Case{"XDG_PICTURES_DIR=\"$HOME/unterminated\n", ""},
+           Case{"#XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", ""},
+           Case{"", ""},
+       }) {
+    EXPECT_EQ(picturesFolderIn(c.text, "/home/p"), c.folder) << c.text;
+  }
 }
 
 }  // namespace
