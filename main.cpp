@@ -97,6 +97,14 @@ int main(int argc, char** argv) {
     std::cerr << "huxlerama: " << e.what() << '\n' << app.help();
     return kUsageExit;
   }
+  // A demo that cannot be played is told before anything else happens, settings included.
+  std::optional<hux::DemoSession> demo;
+  try {
+    demo.emplace(demoOptions);
+  } catch (const hux::DemoError& e) {
+    std::cerr << "huxlerama: " << e.message << '\n';
+    return e.exitCode;
+  }
 
   // The settings file: written with every default explained when there is none yet.
   const std::string settingsPath = o.settings.empty() ? hux::defaultSettingsPath() : o.settings;
@@ -145,13 +153,11 @@ int main(int argc, char** argv) {
   std::optional<hux::SdlHost::WindowState> window;
   int signal = 0;
   try {
-    // A demo that cannot be played is told before any window opens.
-    hux::DemoSession demo(demoOptions);
     hux::SdlHost sdl(std::move(host));
-    const hux::PcConfig pc = demo.pcConfig(std::move(config));
-    hux::Program program(demo.wrap(sdl, pc.startTime), pc);
+    const hux::PcConfig pc = demo->pcConfig(std::move(config));
+    hux::Program program(demo->wrap(sdl, pc.startTime), pc);
     // Leaving this block closes the window and the audio device on the way out.
-    code = demo.run(program);
+    code = demo->run(program);
     window = sdl.windowState();
     signal = sdl.stopSignal();
   } catch (const hux::DemoError& e) {

@@ -1,12 +1,18 @@
-// What one frame of play costs on the headless host with the real data files, against its
-// floor: the same file reads done raw and the two full-screen copies that no frame can avoid.
+// What one frame of play costs on the headless host with the real data files, against two
+// floors: the frame's memory work alone (the background copied into the back buffer, each
+// figure's frame blitted from memory, the back buffer copied onto the screen), and that of files:
+// the same file reads done raw and the two full-screen copies that no frame can avoid.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,31 @@ struct Rig : HeadlessGame {
     game.updateMotion();
     game.checkCollisions();
     game.drawFrame();
+  }
+
+  // The figures of one such frame, as the frame draws them, in its order.
+  struct Figure {
+    std::string file;
+    int frame;
+    std::int16_t x, y;
+  };
+  std::vector<Figure> figuresOfAFrame() {
+    std::vector<Figure> figures;
+    Room& r = game.room();
+    auto prop = [&](const Prop& p) {
+      if (p.active) figures.push_back({p.spriteFile.str(), p.frame.rounded(), p.x, p.y});
+    };
+    for (std::int16_t s = kFirstFallingSlot; s <= kPickupSlot; ++s) prop(r.props[s]);
+    prop(r.props[kBombSlot]);
+    for (const Actor& a : r.actors) {
+      if (a.active) figures.push_back({a.spriteFile.str(), a.frame, a.x, a.y});
+    }
+    const auto& h = game.world.hero;
+    if (h.active) figures.push_back({h.spriteFile.str(), h.frame, h.x, h.y});
+    for (int i = 1; i <= h.lives; ++i) {
+      figures.push_back({"huxself.hux", 1, static_cast<std::int16_t>(12 * i - 10), 1});
+    }
+    return figures;
   }
 
   // Every sprite file that one such frame reads.
@@ -74,29 +105,96 @@ void floorOf(const std::vector<std::string>& paths, std::vector<std::uint8_t>& b
   benchmark::DoNotOptimize(b.data());
 }
 
-void BM_FrameInRoom15AgainstItsFloor(benchmark::State& state) {
+// The frames of every sprite file, read once: each a width, a height and its pixels.
+struct SpriteFrame {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> pixels;
+};
+const std::vector<SpriteFrame>& framesOf(const std::string& file) {
+  static std::map<std::string, std::vector<SpriteFrame>> loaded;
+  auto [it, fresh] = loaded.try_emplace(file);
+  if (!fresh) return it->second;
+  std::ifstream in(std::string(HUX_DATA_DIR) + "/" + file, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  for (std::size_t at = 0; at + 2 <= bytes.size();) {
+    std::size_t size = bytes[at] | (bytes[at + 1] << 8);
+    at += 2;
+    if (size < 4 || at + size > bytes.size()) break;
+    SpriteFrame f;
+    f.w = bytes[at] | (bytes[at + 1] << 8);
+    f.h = bytes[at + 2] | (bytes[at + 3] << 8);
+    if (4 + static_cast<std::size_t>(f.w) * f.h > size) break;
+    f.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 4) + f.w * f.h);
+    it->second.push_back(std::move(f));
+    at += size;
+  }
+  return it->second;
+}
+
+// The memory work of the frame and nothing else: the background into the back buffer, each
+// figure's frame from memory with colour 0 transparent and cut at the edges, the back buffer
+// onto the screen.
+void memoryFloorOf(const std::vector<const SpriteFrame*>& frames,
+                   const std::vector<Rig::Figure>& figures, const std::vector<std::uint8_t>& bg,
+                   std::vector<std::uint8_t>& back, std::vector<std::uint8_t>& screen) {
+  std::memcpy(back.data(), bg.data(), back.size());
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const SpriteFrame* f = frames[i];
+    if (f == nullptr) continue;
+    int x0 = std::max<int>(figures[i].x, 0), x1 = std::min(figures[i].x + f->w, 320);
+    int y0 = std::max<int>(figures[i].y, 0), y1 = std::min(figures[i].y + f->h, 200);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* from = f->pixels.data() + (y - figures[i].y) * f->w - figures[i].x;
+      std::uint8_t* to = back.data() + y * 320;
+      for (int x = x0; x < x1; ++x) {
+        if (from[x] != 0) to[x] = from[x];
+      }
+    }
+  }
+  std::memcpy(screen.data(), back.data(), screen.size());
+  benchmark::DoNotOptimize(screen.data());
+}
+
+void BM_FrameInRoom15AgainstItsFloors(benchmark::State& state) {
   Rig rig;
   std::vector<std::string> paths;
   for (const std::string& f : rig.filesOfAFrame())
     paths.push_back(std::string(HUX_DATA_DIR) + "/" + f);
-  std::vector<std::uint8_t> buf(65536), a(64000, 1), b(64000, 2);
+  std::vector<std::uint8_t> buf(65536), a(64000, 1), b(64000, 2), c(64000, 3);
   using Clock = std::chrono::steady_clock;
-  double frameNs = 0, floorNs = 0;
+  double frameNs = 0, fileFloorNs = 0, memoryFloorNs = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     rig.frame();
     auto t1 = Clock::now();
     floorOf(paths, buf, a, b);
     auto t2 = Clock::now();
+    // The figures this frame drew, their frames looked up outside the timing.
+    state.PauseTiming();
+    std::vector<Rig::Figure> figures = rig.figuresOfAFrame();
+    std::vector<const SpriteFrame*> frames;
+    for (const Rig::Figure& f : figures) {
+      const std::vector<SpriteFrame>& set = framesOf(f.file);
+      frames.push_back(f.frame >= 1 && f.frame <= static_cast<int>(set.size()) ? &set[f.frame - 1]
+                                                                               : nullptr);
+    }
+    state.ResumeTiming();
+    auto t3 = Clock::now();
+    memoryFloorOf(frames, figures, a, b, c);
+    auto t4 = Clock::now();
     frameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    floorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    fileFloorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    memoryFloorNs += std::chrono::duration<double, std::nano>(t4 - t3).count();
   }
   auto n = static_cast<double>(state.iterations());
   state.counters["frame_us"] = frameNs / n / 1e3;
-  state.counters["floor_us"] = floorNs / n / 1e3;
-  state.counters["ratio"] = frameNs / floorNs;
+  state.counters["memory_floor_us"] = memoryFloorNs / n / 1e3;
+  state.counters["ratio_memory"] = frameNs / memoryFloorNs;
+  state.counters["file_floor_us"] = fileFloorNs / n / 1e3;
+  state.counters["ratio_file"] = frameNs / fileFloorNs;
 }
-BENCHMARK(BM_FrameInRoom15AgainstItsFloor)->MinTime(2.0);
+BENCHMARK(BM_FrameInRoom15AgainstItsFloors)->MinTime(2.0);
 
 void BM_DrawRoomBackground(benchmark::State& state) {
   Rig rig;

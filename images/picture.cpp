@@ -33,9 +33,7 @@ class LineWriter {
   LineWriter(const PictureHeader& header, std::uint8_t* target, std::size_t targetBytes)
       : header_(header), target_(target), targetBytes_(targetBytes) {}
 
-  bool describesPixels() const {
-    return header_.lineCount != 0 && header_.planes != 0 && header_.bytesPerLine != 0;
-  }
+  bool describesPixels() const { return header_.lineCount != 0 && header_.bytesPerLine != 0; }
   bool finished() const { return finished_; }
 
   // `count` times `value` from the current column on, over line ends; stops once the line
@@ -64,6 +62,9 @@ class LineWriter {
 
   void endPlaneLine() {
     column_ = 0;
+    // With 0 planes the plane count never comes round: the row start stays on the first row, no
+    // line is ever complete, and only the file's end stops the decoding.
+    if (header_.planes == 0) return;
     if (++plane_ < header_.planes) return;
     plane_ = 0;
     rowStart_ += header_.stride;

@@ -28,8 +28,9 @@ class Pictures {
   // header's stride (not targetWidth), every plane of a line over the same row, until the line
   // count is complete or the file ends; whatever is left of the file, a palette tail included,
   // is never decoded. Runs carry over line ends. Bytes that would land beyond the target's
-  // targetWidth x targetHeight bytes are dropped; a header with no lines, no planes or no bytes
-  // per line draws nothing, as does a file that cannot be opened. A file that ends in a count
+  // targetWidth x targetHeight bytes are dropped. A header of 0 planes never completes a line:
+  // every plane line goes over the first row until the file ends. A header with no lines or no
+  // bytes per line draws nothing, as does a file that cannot be opened. A file that ends in a count
   // byte drops that run. Reserves its 10,000-byte read buffer with runtime.reserve (so a short
   // heap ends the program with the run-time's own failure) and releases it before returning.
   void drawPicture(const PString& name);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes both file decoders at the same time for SECONDS (default 60) each, from their committed
-# seeds and dictionaries, under AddressSanitizer and UndefinedBehaviorSanitizer. A finding fails
-# the run; its input is kept in fuzz-findings/.
+# Fuzzes the two file decoders and the demo reader at the same time for SECONDS (default 60)
+# each, from their committed seeds and dictionaries, under AddressSanitizer and
+# UndefinedBehaviorSanitizer. A finding fails the run; its input is kept in fuzz-findings/.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,13 +9,14 @@ seconds=${1:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_sprites fuzz_picture
+targets=(sprites picture demo)
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p fuzz-findings
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
-for target in sprites picture; do
+for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   # New inputs grow in a scratch corpus; the committed seeds are only read.
   build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
@@ -24,8 +25,8 @@ for target in sprites picture; do
   pids+=($!)
 done
 status=0
-for i in 0 1; do
-  target=$([ $i -eq 0 ] && echo sprites || echo picture)
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if wait "${pids[$i]}"; then
     echo "fuzz_$target: no finding; $(grep -E 'stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') runs"
   else

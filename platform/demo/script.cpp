@@ -17,6 +17,7 @@ constexpr EmuTime kTapNs = 20 * kNsPerMs;
 // Longer times would overflow the nanoseconds; no run is ever that long (about 31 years).
 constexpr std::size_t kMaxWholeDigits = 12;
 constexpr std::size_t kMaxDecimals = 6;
+constexpr EmuTime kLatest = 999'999'999'999 * kNsPerMs + 999'999;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -341,6 +342,8 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
     }
     if (verb == "release" || verb == "tap") {
       EmuTime up = verb == "tap" ? t + kTapNs : t;
+      // A release no script could name would not write back as it reads.
+      if (up > kLatest) throw ScriptError{number, "too late to tap: " + first};
       note(up);
       for (auto k = ks.rbegin(); k != ks.rend(); ++k) {
         script.events.push_back({InputEvent::Kind::keyUp, *k, up});

@@ -37,6 +37,7 @@ EmuTime HeadlessHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>&
 void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                            const ScreenRect& changed) {
   ++framesShown_;
+  lastChanged_ = changed;
   if (!options_.captureFrames) return;
   // Outside the changed box the picture is the one copied last time; a mode's first picture is
   // whole.

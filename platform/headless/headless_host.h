@@ -74,6 +74,8 @@ class HeadlessHost : public Host {
   // The last frame shown, if any.
   const std::optional<Frame>& lastFrame() const { return last_; }
   std::uint64_t framesShown() const { return framesShown_; }
+  // The box the PC said changed with the last frame shown.
+  const ScreenRect& lastChanged() const { return lastChanged_; }
   std::uint8_t mode() const { return mode_; }
   // Scheduled events not yet delivered.
   std::size_t pendingEvents() const { return schedule_.size() - next_; }
@@ -86,6 +88,7 @@ class HeadlessHost : public Host {
   std::vector<Tone> tones_;
   std::optional<Frame> last_;
   std::uint64_t framesShown_ = 0;
+  ScreenRect lastChanged_;
   std::uint8_t mode_ = 0x03;
   std::function<void(const Frame&)> presentHook_;
 };

@@ -5,6 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define HUX_CHANGE_NOTES 1
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -205,6 +213,148 @@ bool readWhole(int fd, std::vector<std::uint8_t>& bytes, std::size_t size) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The kernel's change notes
+
+#ifdef HUX_CHANGE_NOTES
+
+// Notes of every change that could make a look at a kept file see something new: its contents,
+// times, mode or owner, and every name on its way from the root, each folder's own included.
+class PosixFileSystem::ChangeWatch {
+ public:
+  // A watch of the folder `dir` and every folder above it, or nullptr where the notes could miss
+  // a change: a file system whose files may change elsewhere (a network's) or that keeps no
+  // notes, a ".." or a link on the way, or a watch refused.
+  static std::unique_ptr<ChangeWatch> of(const std::string& dir) {
+    std::string absolute = dir;
+    if (absolute.empty() || absolute[0] != '/') {
+      char cwd[4096];
+      if (::getcwd(cwd, sizeof cwd) == nullptr) return nullptr;
+      absolute = std::string(cwd) + "/" + absolute;
+    }
+    struct statfs fs {};
+    if (::statfs(absolute.c_str(), &fs) != 0 || !localKind(fs.f_type)) return nullptr;
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto watch = std::unique_ptr<ChangeWatch>(new ChangeWatch(fd));
+    // From the root down, so that a folder replaced while its parent is being watched is noted.
+    std::vector<std::string_view> parts;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+      std::size_t slash = rest.find('/');
+      std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") return nullptr;
+      parts.push_back(part);
+    }
+    std::string folder = "/";
+    for (std::size_t i = 0; i <= parts.size(); ++i) {
+      if (i > 0) folder += (i > 1 ? "/" : "") + std::string(parts[i - 1]);
+      if (!watch->watchFolder(folder, i < parts.size() ? parts[i] : std::string_view{})) {
+        return nullptr;
+      }
+    }
+    return watch;
+  }
+
+  ~ChangeWatch() { ::close(fd_); }
+  ChangeWatch(const ChangeWatch&) = delete;
+  ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+  enum class Notes { none, changes, lost };
+  // Takes the notes that came since the last call. `lost`: a watched folder went, moved or was
+  // unmounted, or notes were dropped, so the watch can no longer speak for the path.
+  Notes take() {
+    // Asking how much is waiting costs the kernel less than a read that finds nothing.
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) return Notes::none;
+    alignas(inotify_event) char buffer[4096];
+    Notes notes = Notes::none;
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        auto folder = std::find_if(folders_.begin(), folders_.end(),
+                                   [&](const Folder& f) { return f.wd == e->wd; });
+        if ((e->mask & IN_Q_OVERFLOW) ||
+            (folder != folders_.end() &&
+             (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)))) {
+          notes = Notes::lost;
+        } else if (folder != folders_.end() && !folder->next.empty() &&
+                   (e->len == 0 || std::string_view(e->name) != folder->next)) {
+          // A folder above: only the name that leads on to the files matters.
+        } else if (notes == Notes::none) {
+          notes = Notes::changes;
+        }
+      }
+    }
+    return notes;
+  }
+
+  // Watches the file at `path` itself (its inode, whichever name it is written through), not a
+  // link's target.
+  bool watchFile(const std::string& path) {
+    return ::inotify_add_watch(
+               fd_, path.c_str(),
+               IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW) >= 0;
+  }
+
+ private:
+  explicit ChangeWatch(int fd) : fd_(fd) {}
+
+  static bool localKind(decltype(statfs::f_type) kind) {
+    switch (kind) {
+      case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+      case TMPFS_MAGIC:
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case OVERLAYFS_SUPER_MAGIC:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A folder's own moves and removal, and every name in it that comes, goes or changes mode; of
+  // a folder above the files, only `next`, the name on the way down, counts. A link in place of
+  // a folder is refused.
+  bool watchFolder(const std::string& folder, std::string_view next) {
+    int wd = ::inotify_add_watch(fd_, folder.c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+    if (wd < 0) return false;
+    folders_.push_back({wd, std::string(next)});
+    return true;
+  }
+
+  struct Folder {
+    int wd;
+    std::string next;  // empty for the files' own folder
+  };
+  int fd_;
+  std::vector<Folder> folders_;
+};
+
+#else
+
+class PosixFileSystem::ChangeWatch {
+ public:
+  static std::unique_ptr<ChangeWatch> of(const std::string&) { return nullptr; }
+  enum class Notes { none, changes, lost };
+  Notes take() { return Notes::lost; }
+  bool watchFile(const std::string&) { return false; }
+};
+
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The disk's files
+
 PosixFileSystem::Identity PosixFileSystem::identityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
@@ -215,19 +365,58 @@ PosixFileSystem::Identity PosixFileSystem::identityOf(const struct stat& st) {
 }
 
 PosixFileSystem::PosixFileSystem(std::string directory, std::int64_t settleNs)
-    : dir_(directory.empty() ? std::string(".") : std::move(directory)), settleNs_(settleNs) {}
+    : dir_(directory.empty() ? std::string(".") : std::move(directory)),
+      settleNs_(settleNs),
+      watch_(ChangeWatch::of(dir_)) {}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+bool PosixFileSystem::quiet() {
+  if (!watch_) return false;
+  ChangeWatch::Notes notes = watch_->take();
+  if (notes == ChangeWatch::Notes::none) return true;
+  for (auto& [path, kept] : kept_) kept.vouched = false;
+  if (notes == ChangeWatch::Notes::lost) watch_.reset();
+  return false;
+}
+
+bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& kept) {
+  if (kept.vouched) {
+    if (quiet()) return true;
+  } else if (watch_) {
+    // What was noted before this look, the look itself answers.
+    quiet();
+  }
+  // The watch comes before the look, so that a change after the look is noted.
+  bool watched = plainName && watch_ && watch_->watchFile(path);
+  ++looks_;
+  struct stat st {};
+  // A regular file looks the same either way; a link is followed, and its target then looked
+  // at every time, as its own folder is not watched.
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    watched = false;
+    if (::stat(path.c_str(), &st) != 0) return false;
+  }
+  if (identityOf(st) != kept.identity) return false;
+  kept.vouched = watched;
+  return true;
+}
 
 std::unique_ptr<OpenFile> PosixFileSystem::open(std::string_view name) {
   if (!validName(name)) return nullptr;
-  std::string path = dir_ + "/" + std::string(name);
-  struct stat st {};
-  // A kept copy needs one look at the file: the same file, unchanged since it was read (its mode
-  // and owner too, as any change of them moves the change time), opens as it did then.
+  // One buffer for every path: an open of a kept file then asks the heap for nothing here.
+  std::string& path = path_;
+  path.assign(dir_).append("/").append(name);
+  // A kept copy needs one look at the file, or none while nothing was noted: the same file,
+  // unchanged since it was read (its mode and owner too, as any change of them moves the change
+  // time), opens as it did then.
   if (auto it = kept_.find(path); it != kept_.end()) {
-    if (::stat(path.c_str(), &st) == 0 && identityOf(st) == it->second.identity) {
+    if (stillSame(path, name.find('/') == std::string_view::npos, it->second)) {
       return std::make_unique<BytesFile>(it->second.bytes);
     }
   }
+  struct stat st {};
   bool missing = false;
   int fd = openRegular(path, missing, st);
   // Only a name that nothing has is looked for in another case: a file of that exact name that

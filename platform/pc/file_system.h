@@ -68,12 +68,16 @@ class MemoryFileSystem : public FileSystem {
 };
 
 // The files of a directory of the host. A file's contents are read from the disk once and then
-// served from memory for as long as the file on disk stays the same: every open looks at the
-// file again (its device, inode, size, modification and change times), so a file rewritten,
+// served from memory for as long as the file on disk stays the same: an open looks at the file
+// again (its device, inode, size, modification and change times), so a file rewritten,
 // replaced or removed is seen at its next open exactly as without the copy. Every failure is
 // the disk's own: a file not kept is opened, looked at and refused as ever, and the copy is
 // taken after; a kept one is looked at by its name, and anything but the same file unchanged
-// sends the open down the first way.
+// sends the open down the first way. On Linux the kernel's change notes stand in for the look:
+// once a kept file has been looked at with the file and every folder on its way watched, it
+// opens without a look until any of them notes a change (of contents, times, mode, name or
+// place). Where the notes may miss a change (another file system type than a local disk's or
+// memory's, a link on the way, a name with a folder in it, a watch refused), every open looks.
 class PosixFileSystem : public FileSystem {
  public:
   // Files longer than this, and files beyond this total, are read from the disk every time.
@@ -85,11 +89,18 @@ class PosixFileSystem : public FileSystem {
 
   // `settleNs` other than kSettleNs is for tests that need a file kept at once.
   explicit PosixFileSystem(std::string directory = ".", std::int64_t settleNs = kSettleNs);
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   const std::string& directory() const { return dir_; }
   std::unique_ptr<OpenFile> open(std::string_view name) override;
 
   // How many times a file's contents came from the disk: a measure of the copy's use.
   std::uint64_t diskReads() const { return diskReads_; }
+  // How many times a kept file was looked at on the disk, and whether change notes spare the
+  // looks in this directory.
+  std::uint64_t looks() const { return looks_; }
+  bool watched() const { return watch_ != nullptr; }
 
  private:
   struct Identity {
@@ -101,16 +112,27 @@ class PosixFileSystem : public FileSystem {
   struct Kept {
     Identity identity;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // Looked at while watched, and no change noted since.
+    bool vouched = false;
   };
+  class ChangeWatch;
   static Identity identityOf(const struct stat& st);
+  // Whether no change was noted since the last call; a change unvouches every kept file.
+  bool quiet();
+  // Whether the kept file at `path` (named without a folder) opens as it was read, by a look
+  // that vouches for it when watched.
+  bool stillSame(const std::string& path, bool plainName, Kept& kept);
   // The open file `fd` at `path`, which `st` describes.
   std::unique_ptr<OpenFile> serve(const std::string& path, int fd, const struct stat& st);
 
   std::string dir_;
   std::int64_t settleNs_;
+  std::string path_;
   std::unordered_map<std::string, Kept> kept_;
   std::size_t keptBytes_ = 0;
   std::uint64_t diskReads_ = 0;
+  std::uint64_t looks_ = 0;
+  std::unique_ptr<ChangeWatch> watch_;
 };
 
 }  // namespace hux

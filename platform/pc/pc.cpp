@@ -29,7 +29,7 @@ Pc::Pc(Host& host, PcConfig config)
                  ? std::move(config.fileSystem)
                  : std::make_shared<PosixFileSystem>(std::move(config.currentDirectory))) {
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
-  // The first tick of the requested hundredth, so that DOS reads that very time back at once.
+  // The first tick at or after the start of the requested hundredth.
   std::int64_t hs = hundredthsOf(config.startTime);
   startTicks_ =
       (hs * timing::kTicksPerDay + timing::kHundredthsPerDay - 1) / timing::kHundredthsPerDay;
@@ -76,12 +76,7 @@ bool Pc::step(EmuTime t) {
   return input;
 }
 
-void Pc::advanceTo(EmuTime t) {
-  // Bus time between two device events needs no host: it only moves the clock.
-  if (t < hostDue_) {
-    if (t > now_) now_ = t;
-    return;
-  }
+void Pc::runTo(EmuTime t) {
   while (now_ < t) step(t);
 }
 
@@ -162,25 +157,53 @@ void Pc::showPicture() {
   host_.present(now_, shown_.data(), shownDac_.data(), changed);
 }
 
+namespace {
+
+// The first and the last byte at which rows `a` and `b` of `n` bytes differ; the rows differ.
+int firstDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int x = 0;
+  while (x < n && a[x] == b[x]) ++x;
+  return x;
+}
+int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int x = n - 1;
+  while (x > 0 && a[x] == b[x]) --x;
+  return x;
+}
+
+}  // namespace
+
 ScreenRect Pc::changedRect() const {
   constexpr int kW = 320, kH = 200;
   const std::uint8_t* a = vram_.data();
   const std::uint8_t* b = shown_.data();
+  // Rows are compared eight at a time, and one at a time only in the block that differs: half
+  // the pictures of play change nothing, and the frame is then read in 25 compares.
+  constexpr int kBlock = 8;
+  auto same = [&](int row, int rows) {
+    return std::memcmp(a + row * kW, b + row * kW, static_cast<std::size_t>(rows * kW)) == 0;
+  };
   int top = 0;
-  while (top < kH && std::memcmp(a + top * kW, b + top * kW, kW) == 0) ++top;
+  while (top < kH && same(top, kBlock)) top += kBlock;
   if (top == kH) return {};
+  while (same(top, 1)) ++top;
   int bottom = kH - 1;
-  while (bottom > top && std::memcmp(a + bottom * kW, b + bottom * kW, kW) == 0) --bottom;
-  int left = kW, right = -1;
-  for (int y = top; y <= bottom; ++y) {
+  while (bottom - kBlock >= top && same(bottom - kBlock + 1, kBlock)) bottom -= kBlock;
+  while (bottom > top && same(bottom, 1)) --bottom;
+  int left = firstDifference(a + top * kW, b + top * kW, kW);
+  int right = lastDifference(a + top * kW, b + top * kW, kW);
+  // Most rows differ nowhere outside the box found so far; a whole-block compare of the two
+  // margins says so at once, and only a row that widens the box is searched byte by byte.
+  for (int y = top + 1; y <= bottom; ++y) {
     const std::uint8_t* ra = a + y * kW;
     const std::uint8_t* rb = b + y * kW;
-    int x = 0;
-    while (x < left && ra[x] == rb[x]) ++x;
-    if (x < left) left = x;
-    int r = kW - 1;
-    while (r > right && ra[r] == rb[r]) --r;
-    if (r > right) right = r;
+    if (left > 0 && std::memcmp(ra, rb, static_cast<std::size_t>(left)) != 0) {
+      left = firstDifference(ra, rb, left);
+    }
+    if (right < kW - 1 && std::memcmp(ra + right + 1, rb + right + 1,
+                                      static_cast<std::size_t>(kW - 1 - right)) != 0) {
+      right = right + 1 + lastDifference(ra + right + 1, rb + right + 1, kW - 1 - right);
+    }
   }
   return {left, top, right - left + 1, bottom - top + 1};
 }
@@ -220,25 +243,15 @@ std::uint8_t Pc::in(std::uint16_t port) {
   }
 }
 
-void Pc::out(std::uint16_t port, std::uint8_t value) {
+void Pc::writePort(std::uint16_t port, std::uint8_t value) {
   pollSource_ = Poll::none;
   switch (port) {
     case 0x3C8:
       dacWriteIndex_ = value;
       dacComponent_ = 0;
       break;
-    case 0x3C9: {
-      // Every frame sends the same palette again; only a different colour is a change to show.
-      std::uint8_t& entry = dac_[dacWriteIndex_ * 3 + dacComponent_];
-      if (entry != (value & 0x3F)) {
-        entry = value & 0x3F;
-        dacChanged_ = true;
-      }
-    }
-      if (++dacComponent_ == 3) {
-        dacComponent_ = 0;
-        ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
-      }
+    case 0x3C9:
+      writeDacData(value);
       break;
     case 0x43:
       // Channel 2 with low byte then high byte: the speaker's divisor follows on port 42h.

@@ -15,6 +15,7 @@
 #include "platform/pc/files.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/timing.h"
 
 namespace hux {
 
@@ -33,8 +34,10 @@ struct PcConfig {
   std::string currentDirectory = ".";
   std::shared_ptr<FileSystem> fileSystem;
   std::uint32_t heapBytes = Heap::kDefaultCapacity;
-  // The clock at power-on. The tick count starts at the first tick of that hundredth, so a
-  // DOS time-of-day reading at once gives this time back.
+  // The clock at power-on. The tick count starts at the first tick at or after the start of
+  // that hundredth, and DOS reads the time from the tick count, so a reading at once gives the
+  // time of that tick: this very time only when a tick falls in this hundredth (about one in
+  // five and a half do), otherwise 1 to 5 hundredths later (past 23:59:59.94, midnight).
   TimeOfDay startTime;
 };
 
@@ -66,7 +69,14 @@ class Pc {
   EmuTime now() const { return now_; }
   // Lets time run on to `t`: retraces show frames, the keyboard repeats, the host's input
   // arrives. Does nothing for a `t` in the past.
-  void advanceTo(EmuTime t);
+  void advanceTo(EmuTime t) {
+    // Bus time between two device events needs no host: it only moves the clock.
+    if (t < hostDue_) {
+      if (t > now_) now_ = t;
+      return;
+    }
+    runTo(t);
+  }
   void advanceBy(EmuTime d) { advanceTo(now_ + d); }
   // Lets time run on until input arrives or a device changes something the program may be
   // polling for: the next retrace or the next key repeat, whichever comes first.
@@ -83,7 +93,16 @@ class Pc {
   // machine then lets time run to the moment the answer changes, which is what the spin would
   // have found.
   std::uint8_t in(std::uint16_t port);
-  void out(std::uint16_t port, std::uint8_t value);
+  void out(std::uint16_t port, std::uint8_t value) {
+    // A palette is 768 writes of the DAC's data port: that one takes the short way.
+    if (port == 0x3C9) {
+      pollSource_ = Poll::none;
+      writeDacData(value);
+      advanceBy(timing::kIoNs);
+    } else {
+      writePort(port, value);
+    }
+  }
 
   // --- Memory the program addresses by segment: the VGA window at A000h (64 KiB, of which
   // mode 13h shows the first 64,000 bytes). nullptr for any other segment.
@@ -128,6 +147,21 @@ class Pc {
   // One call of the host's idle towards `t` and what it brought; returns with now() <= t, and
   // whether input arrived.
   bool step(EmuTime t);
+  // Every port but the DAC's data port, bus time included.
+  void writePort(std::uint16_t port, std::uint8_t value);
+  void writeDacData(std::uint8_t value) {
+    // Every frame sends the same palette again; only a different colour is a change to show.
+    std::uint8_t& entry = dac_[dacWriteIndex_ * 3 + dacComponent_];
+    if (entry != (value & 0x3F)) {
+      entry = value & 0x3F;
+      dacChanged_ = true;
+    }
+    if (++dacComponent_ == 3) {
+      dacComponent_ = 0;
+      ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
+    }
+  }
+  void runTo(EmuTime t);
   // What the program can see change: the next retrace or key repeat.
   EmuTime nextWakeEvent() const;
   // That, or the monitor taking its next picture.

@@ -48,14 +48,17 @@ grep -qx "huxsim: $work/cut.demo:$((lines + 1)): the recording breaks off in thi
 # Ctrl+C: the demo gets its quit and its end. With job control on, the game is started as from
 # a terminal: a script's background job would ignore the interrupt.
 set -m
-"$game" --record "$work/interrupted.demo" >"$work/interrupted.out" 2>&1 &
+"$game" --record "$work/interrupted.demo" --state "$work/interrupted.json" \
+  >"$work/interrupted.out" 2>&1 &
 pid=$!
 set +m
 wait_for_window
 key space
+hold Right 0.5
 kill -INT "$pid"
 expect_exit 0 130
 tail -2 "$work/interrupted.demo" | head -1 | grep -q ' quit$' || fail "no quit line"
 tail -1 "$work/interrupted.demo" | grep -q ' end$' || fail "no end line"
-"$huxsim" --data "$data" --script "$work/interrupted.demo" >/dev/null
-echo "interrupted, the demo was ended properly"
+"$huxsim" --data "$data" --script "$work/interrupted.demo" --state "$work/sim.json" >/dev/null
+echo "interrupted, the demo was ended properly and replays to the same state:"
+"$judge" same "$work/interrupted.json" "$work/sim.json"

@@ -123,6 +123,7 @@ TEST(ScriptReader, RefusesABadLineNamingIt) {
       {".5 press a", 1, "not a time in milliseconds: .5"},
       {"1e3 press a", 1, "not a time in milliseconds: 1e3"},
       {"1234567890123 press a", 1, "not a time in milliseconds: 1234567890123"},
+      {"999999999990 tap a", 1, "too late to tap: 999999999990"},
       {"clock 24:00:00.00", 1, "not a time of day HH:MM:SS.hh: 24:00:00.00"},
       {"clock 12:00:00.00\nclock 12:00:00.00", 2, "a second clock line"},
       {"huxlerama-demo 2 1.0", 1, "format version 2, not 1"},

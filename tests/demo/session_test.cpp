@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/demo/script.h"
 #include "platform/headless/headless_host.h"
 #include "program/program.h"
@@ -36,12 +34,10 @@ void writeFile(const fs::path& p, const std::string& text) {
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A folder of each test's own, and of this run's: CTest runs the tests side by side, and
-    // other builds' runs share the temporary folder.
+    // Each test runs as a process of its own, beside the others.
     dir_ = fs::path(::testing::TempDir()) /
            ("demo_session_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

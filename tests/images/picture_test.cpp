@@ -121,6 +121,16 @@ TEST_F(PictureFiles, EveryPlaneOfALineGoesOverTheSameRow) {
   EXPECT_EQ(decode(picture(h, data), 4, 2), expected);
 }
 
+TEST_F(PictureFiles, WithNoPlanesEveryLineGoesOverTheFirstRowUntilTheFileEnds) {
+  const PictureHeader h{.stride = 4, .lines = 3, .planes = 0, .bytesPerLine = 3};
+  // Four plane lines, one more than the line count: the last, cut short by the file's end, lies
+  // on top of the third.
+  Bytes data = {1, 2, 3, 4, 5, 6, 0xC4, 7, 8};
+  Bytes expected = {7, 8, 7, kBackground};
+  expected.resize(4 * 3, kBackground);
+  EXPECT_EQ(decode(picture(h, data), 4, 3), expected);
+}
+
 TEST_F(PictureFiles, TheStrideComesFromTheHeader) {
   const PictureHeader h{.stride = 640, .lines = 100, .planes = 1, .bytesPerLine = 320};
   const Bytes image = scenery(320 * 100);
@@ -145,6 +155,8 @@ TEST_F(PictureFiles, HeadersReachingBeyondTheTargetAreCutAtItsEnd) {
       {"a stride of 0", {.stride = 0, .lines = 8, .planes = 1, .bytesPerLine = 12}},
       {"a huge picture", {.stride = 65535, .lines = 65535, .planes = 255, .bytesPerLine = 65535}},
       {"more lines than the data", {.stride = 12, .lines = 65535, .planes = 1, .bytesPerLine = 12}},
+      {"no planes, lines longer than the target",
+       {.stride = 12, .lines = 8, .planes = 0, .bytesPerLine = 200}},
   };
   const Bytes image = scenery(2000);
   for (const Case& c : cases) {
@@ -163,7 +175,6 @@ TEST_F(PictureFiles, HeadersReachingBeyondTheTargetAreCutAtItsEnd) {
 TEST_F(PictureFiles, HeadersWithoutPixelsDrawNothing) {
   const std::vector<PictureHeader> headers = {
       {.stride = 12, .lines = 0, .planes = 1, .bytesPerLine = 12},
-      {.stride = 12, .lines = 8, .planes = 0, .bytesPerLine = 12},
       {.stride = 12, .lines = 8, .planes = 1, .bytesPerLine = 0},
   };
   for (const PictureHeader& h : headers) {

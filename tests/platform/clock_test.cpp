@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "platform/headless/headless_host.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/timing.h"
@@ -142,6 +147,49 @@ TEST(Clock, TheMonitorTakesItsPictureAsEachFrameBegins) {
   EXPECT_EQ(frames[1].dac[767], 383 & 63);
 }
 
+TEST(Clock, EachPictureCarriesTheBoxOfWhatChanged) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> pixels;  // (x, y) set to a new colour
+    bool paletteChange;
+    std::optional<ScreenRect> changed;  // nullopt: no picture at all
+  } cases[] = {
+      {"nothing", {}, false, std::nullopt},
+      {"one pixel", {{17, 42}}, false, ScreenRect{17, 42, 1, 1}},
+      {"a box from two corners", {{300, 5}, {2, 150}}, false, ScreenRect{2, 5, 299, 146}},
+      {"the first and last pixels", {{0, 0}, {319, 199}}, false, ScreenRect{0, 0, 320, 200}},
+      {"a pixel put back as it was", {{60, 60}, {60, 60}}, false, std::nullopt},
+      {"a colour", {}, true, ScreenRect{0, 0, 320, 200}},
+      {"a colour and a pixel", {{5, 5}}, true, ScreenRect{0, 0, 320, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessHost host;
+    Pc pc(host);
+    Registers r;
+    r.ax = 0x0013;
+    pc.int10(r);
+    std::uint8_t* vram = pc.segment(0xA000);
+    std::fill_n(vram, 320 * 200, std::uint8_t{3});
+    pc.advanceBy(20 * kNsPerMs);
+    EXPECT_EQ(host.lastChanged(), (ScreenRect{0, 0, 320, 200})) << "a mode's first picture";
+    std::uint64_t shown = host.framesShown();
+    for (auto [x, y] : c.pixels) vram[y * 320 + x] ^= 1;
+    if (c.paletteChange) {
+      pc.out(0x3C8, 9);
+      pc.out(0x3C9, 40);
+    }
+    pc.advanceBy(20 * kNsPerMs);
+    if (!c.changed) {
+      EXPECT_EQ(host.framesShown(), shown);
+      continue;
+    }
+    ASSERT_EQ(host.framesShown(), shown + 1);
+    EXPECT_EQ(host.lastChanged(), *c.changed);
+    EXPECT_TRUE(std::equal(vram, vram + 320 * 200, host.lastFrame()->pixels.begin()));
+  }
+}
+
 TEST(Clock, ModeSetClearsTheFrameBufferAndTextModeShowsNothing) {
   HeadlessHost host;
   Pc pc(host);
@@ -200,6 +248,24 @@ TEST(Clock, TimeOfDayComesFromTheTickCountInStepsOfAboutFiveHundredths) {
   pc.int21(r);
   EXPECT_EQ(r.cx, 0x0C00);
   EXPECT_EQ(r.dx, 0x0005);
+}
+
+TEST(Clock, AReadingAtOnceGivesTheTimeOfTheFirstTickFromTheStartTime) {
+  struct Case {
+    TimeOfDay start, read;
+  } cases[] = {
+      {{12, 0, 0, 0}, {12, 0, 0, 0}},  // a tick falls in this hundredth
+      {{12, 0, 0, 1}, {12, 0, 0, 5}},
+      {{23, 59, 59, 97}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host;
+    Pc pc(host, {.startTime = c.start});
+    TimeOfDay t = pc.timeOfDay();
+    EXPECT_EQ((std::array{t.hours, t.minutes, t.seconds, t.hundredths}),
+              (std::array{c.read.hours, c.read.minutes, c.read.seconds, c.read.hundredths}))
+        << int{c.start.hundredths};
+  }
 }
 
 TEST(Clock, TickCountGoesBackToZeroAtMidnight) {

@@ -183,11 +183,17 @@ TEST_F(FilesTest, AKeptCopyServesOnlyTheSameFileUnchanged) {
   // the file alone.
   auto disk = std::make_shared<PosixFileSystem>(dir_.string(), 0);
   Files files(disk);
+  const fs::path old = dir_.string() + ".old";
   write("room.kyn", "first");
   EXPECT_EQ(contentsOf(files, "room.kyn"), "first");
   EXPECT_EQ(contentsOf(files, "ROOM.KYN"), "first");
   EXPECT_EQ(contentsOf(files, "room.kyn"), "first");
   EXPECT_EQ(disk->diskReads(), 1u) << "read once, by either name";
+  if (disk->watched()) {
+    std::uint64_t looks = disk->looks();
+    EXPECT_EQ(contentsOf(files, "room.kyn"), "first");
+    EXPECT_EQ(disk->looks(), looks) << "nothing noted, so no look";
+  }
 
   struct Step {
     const char* what;
@@ -223,12 +229,30 @@ TEST_F(FilesTest, AKeptCopyServesOnlyTheSameFileUnchanged) {
          write("room.kyn", "fifth");
        },
        "fifth"},
+      {"written through a link in another folder",
+       [&] {
+         fs::create_directory(dir_ / "other");
+         fs::create_hard_link(dir_ / "room.kyn", dir_ / "other" / "link");
+         std::ofstream(dir_ / "other" / "link", std::ios::binary | std::ios::in) << "s";
+       },
+       "sifth"},
+      {"the folder replaced",
+       [&] {
+         fs::rename(dir_, old);
+         fs::create_directory(dir_);
+         write("room.kyn", "seventh");
+       },
+       "seventh"},
   };
+  // Each change meets a copy that was opened since it was kept, so that a copy vouched for by
+  // the change notes has to notice it.
   for (const Step& step : steps) {
     step.change();
     EXPECT_EQ(contentsOf(files, "room.kyn"), step.contents) << step.what;
+    EXPECT_EQ(contentsOf(files, "room.kyn"), step.contents) << step.what << ", opened again";
     EXPECT_EQ(files.openCount(), 0) << step.what;
   }
+  fs::remove_all(old);
 }
 
 TEST_F(FilesTest, AFileJustWrittenIsReadAgainAtItsNextOpen) {
