@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game as a player starts it, under its own Xvfb without a window manager: the command line,
 # the data folder found from real folders on disk, the settings file, the screenshot key,
-# Alt+Enter, the exit codes of signals and of a window destroyed by another program.
+# Alt+Enter, a pause by its key and by focus loss, keys of one's own, the window's icon, the
+# exit codes of signals and of a window destroyed by another program.
 #   desktop_test.sh HUXLERAMA DATA_DIR WITH_XVFB
 set -uo pipefail
 game=$1 data=$2 with_xvfb=$3
@@ -177,6 +178,35 @@ check "... to the same state" 'cmp -s "$scratch/plain.json" "$scratch/paused.jso
 check "the paused picture is dimmed ($before, then $during)" \
   'awk -v a="$before" -v b="$during" "BEGIN { exit !(a > 0.02 && b < a * 0.6) }"'
 start XDG_PICTURES_DIR="$scratch/pictures" -- --no-sound
+
+# --- Keys of one's own: z stands for Insert, F9 takes the screenshot; the Insert key itself is
+# still Insert. What the game was given is what it recorded: the window's own keys (the pause
+# keys, the screenshot key) never reach it.
+stop
+printf '[keys]\ninsert = ["z"]\nscreenshot = ["F9"]\n' >"$scratch/keys.toml"
+rm -f "$scratch/pictures"/*
+start XDG_PICTURES_DIR="$scratch/pictures" -- --no-sound --settings "$scratch/keys.toml" \
+  --record "$scratch/keys.demo"
+xdotool windowfocus --sync "$win" key z key Pause key Pause key F9 key Insert key Escape key Escape
+sleep 0.5
+# Without a window manager the keyboard's focus goes where it is put: on the root window the
+# game's window has lost it, and the game pauses.
+lively=$(brightness 960x600+160+212)
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+sleep 0.5
+unfocused=$(brightness 960x600+160+212)
+xdotool windowfocus --sync "$win"
+sleep 0.5
+refocused=$(brightness 960x600+160+212)
+stop
+check "the game's keys as bound, and none of the window's" \
+  '[ "$(grep -E "press|release" "$scratch/keys.demo" | cut -d" " -f2- | tr "\n" ,)" = \
+     "press insert,release insert,press insert,release insert," ]'
+check "the bound screenshot key" '[ "$(ls "$scratch/pictures" | wc -l)" -eq 1 ]'
+check "losing the focus pauses, regaining it goes on ($lively, $unfocused, $refocused)" \
+  'awk -v a="$lively" -v b="$unfocused" -v c="$refocused" \
+     "BEGIN { exit !(a > 0.02 && b < a * 0.6 && c == a) }"'
+start -- --no-sound
 
 # --- No OpenGL on the window-surface path: no driver mapped, no driver threads.
 check "no GL driver mapped" '! grep -qiE "swrast|llvmpipe|libGLX|dri" /proc/$pid/maps'
