@@ -49,10 +49,6 @@ void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
   a->synth_->render(samples, count, now);
-  if (const int v = a->volume_.load(); v != 100) {
-    for (std::size_t i = 0; i < count; ++i)
-      samples[i] = static_cast<std::int16_t>(samples[i] * v / 100);
-  }
 }
 
 }  // namespace hux

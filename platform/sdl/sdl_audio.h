@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,7 +34,7 @@ class SdlAudio {
   void speaker(EmuTime at, std::uint32_t divisor) { synth_->change(at, divisor); }
   // The device stops while the game is paused; the wave is played at `percent` (0 .. 100).
   void pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
-  void setVolume(int percent) { volume_ = percent; }
+  void setVolume(int percent) { synth_->setVolume(percent); }
 
  private:
   SdlAudio() = default;
@@ -45,7 +44,6 @@ class SdlAudio {
   std::unique_ptr<SpeakerSynth> synth_;
   std::mutex clockMutex_;
   std::optional<RealClock> clock_;
-  std::atomic<int> volume_{100};
 };
 
 }  // namespace hux

@@ -24,6 +24,10 @@ void SpeakerSynth::change(EmuTime at, std::uint32_t divisor) {
   ++size_;
 }
 
+void SpeakerSynth::setVolume(int percent) {
+  amplitude_ = static_cast<std::int16_t>(kAmplitude * std::clamp(percent, 0, 100) / 100);
+}
+
 EmuTime SpeakerSynth::soundClock() const {
   std::lock_guard lock(mutex_);
   return sampleTime(samples_);
@@ -47,11 +51,12 @@ void SpeakerSynth::wave(std::int16_t* out, std::size_t count) {
   const std::uint64_t step = timing::kPitHz;
   // Each sample is the share of its span that the wave is high: a box filter, which keeps the
   // aliasing of high tones down. Only the samples an edge falls in need a division.
+  const std::int16_t amplitude = amplitude_.load(std::memory_order_relaxed);
   auto level = [&](std::uint64_t high) -> std::int16_t {
-    if (high == step) return kAmplitude;
-    if (high == 0) return -kAmplitude;
+    if (high == step) return amplitude;
+    if (high == 0) return static_cast<std::int16_t>(-amplitude);
     return static_cast<std::int16_t>(
-        (2 * static_cast<std::int64_t>(high) - static_cast<std::int64_t>(step)) * kAmplitude /
+        (2 * static_cast<std::int64_t>(high) - static_cast<std::int64_t>(step)) * amplitude /
         static_cast<std::int64_t>(step));
   };
   if (step > period) {

@@ -14,6 +14,7 @@
 // the same time.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +54,10 @@ class SpeakerSynth {
   // kJumpNs off.
   void render(std::int16_t* out, std::size_t count, EmuTime emuNow);
 
+  // The wave's level from the next buffer on, in per cent of kAmplitude (0 .. 100; 100 at first).
+  // Silence stays a run of zeros whatever the volume.
+  void setVolume(int percent);
+
   // The emulated moment of the next sample to render (meaningless before the first render).
   EmuTime soundClock() const;
 
@@ -81,6 +86,7 @@ class SpeakerSynth {
   const EmuTime latency_;
 
   mutable std::mutex mutex_;
+  std::atomic<std::int16_t> amplitude_{kAmplitude};
   // Pending changes, oldest first, in a ring that never allocates on the audio thread.
   std::array<Change, 1024> queue_{};
   std::size_t head_ = 0, size_ = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A recording game that is killed keeps what it recorded: killed with SIGKILL more than a
 # second after the last key, its demo holds every key and replays, headless and in the window,
-# up to there; interrupted (Ctrl+C), it ends its demo properly first.
+# up to there, and a pause took no time of it; interrupted (Ctrl+C), it ends its demo properly
+# first and exits with 130.
 #   killed.sh HUXLERAMA HUXSIM JUDGE DATA_DIR   (run under tests/support/with-xvfb.sh)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -13,6 +14,9 @@ pid=$!
 wait_for_window
 key space; key space; key space
 hold Right 0.8
+# A pause (Escape, a key of the window's) of two seconds leaves no gap in the demo's times.
+key Escape 2
+key Escape 0.3
 key Insert 1.2
 kill -KILL "$pid"
 expect_exit 137
@@ -25,7 +29,11 @@ for k in space right insert; do
     [ "$(grep -c " $verb $k\$" "$demo")" -eq "$n" ] || { cat "$demo"; fail "not $n x $verb $k"; }
   done
 done
-echo "the killed game's demo holds all its $(grep -c 'press\|release' "$demo") key events"
+grep -q escape "$demo" && fail "the window's pause key was recorded"
+gap=$(awk '/release right$/ { up = $1 } /press insert$/ { print int($1 - up) }' "$demo")
+[ "$gap" -lt 1500 ] || fail "the pause left $gap ms between the keys around it"
+echo "the killed game's demo holds all its $(grep -c 'press\|release' "$demo") key events;" \
+  "the pause took none of its time (${gap} ms between the keys around it)"
 
 "$huxsim" --data "$data" --script "$demo" --state "$work/sim.json" >/dev/null
 "$game" --play "$demo" --state "$work/play.json" >"$work/play.out" 2>&1 &
@@ -56,7 +64,7 @@ wait_for_window
 key space
 hold Right 0.5
 kill -INT "$pid"
-expect_exit 0 130
+expect_exit 130
 tail -2 "$work/interrupted.demo" | head -1 | grep -q ' quit$' || fail "no quit line"
 tail -1 "$work/interrupted.demo" | grep -q ' end$' || fail "no end line"
 "$huxsim" --data "$data" --script "$work/interrupted.demo" --state "$work/sim.json" >/dev/null

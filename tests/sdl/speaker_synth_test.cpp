@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace hux {
@@ -60,6 +62,20 @@ TEST(SpeakerSynth, AToneSoundsFromItsMomentToItsEndAtItsPitch) {
   for (std::size_t i = start; i < end; ++i) {
     ASSERT_LE(std::abs(s[i]), SpeakerSynth::kAmplitude);
   }
+}
+
+TEST(SpeakerSynth, TheVolumeScalesTheWaveAndLeavesSilenceAtZero) {
+  SpeakerSynth synth(kRate, kLatency);
+  synth.setVolume(50);
+  synth.change(5 * kNsPerMs, 1'193'182 / 1000);
+  synth.change(12 * kNsPerMs, 0);
+  std::vector<std::int16_t> s = play(synth, 960, 256);
+  int loudest = 0;
+  for (std::int16_t v : s) loudest = std::max(loudest, std::abs(int{v}));
+  EXPECT_EQ(loudest, SpeakerSynth::kAmplitude / 2);
+  EXPECT_EQ(s[240], SpeakerSynth::kAmplitude / 2);
+  EXPECT_EQ(std::count(s.begin(), s.begin() + 240, 0), 240);
+  EXPECT_EQ(std::count(s.begin() + 577, s.end(), 0), 960 - 577);
 }
 
 TEST(SpeakerSynth, TheWaveRunsOnAcrossBuffersAndChangesOfPitch) {

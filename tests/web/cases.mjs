@@ -89,6 +89,7 @@ export const cases = {
     const want = huxsimScreen('', 800);
     await until(async () => differing(await pixels(page), want) === 0, 'the title picture');
     assert.ok(await page.isVisible('text=Press a key or tap to start'));
+    assert.ok(!(await page.isVisible('#touch')), 'no on-screen buttons without a touch screen');
     assert.match(await page.locator('#text').innerText(), /^Huxlerama 1\.0\n/);
     assert.deepEqual(page.errors, []);
   },
