@@ -148,6 +148,9 @@ int main(int argc, char** argv) {
   }
   hux::PcConfig config;
   config.currentDirectory = data.folder;
+  // A game played, or recorded, starts at the desktop's time as a PC would; a demo played without
+  // a clock of its own starts where huxsim starts it, so that both play it the same.
+  if (demoOptions.play.empty()) config.startTime = hux::localTimeOfDay();
 
   int code = 0;
   std::optional<hux::SdlHost::WindowState> window;

@@ -21,7 +21,7 @@ void addDemoOptions(CLI::App& app, DemoOptions& options) {
            options.clock = demo::parseClock(s);
            if (!options.clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
          },
-         "The time of day the PC starts at (a demo's own clock otherwise, else 12:00:00.00)")
+         "The time of day the PC starts at (else a played demo's own, else the desktop's)")
       ->option_text("HH:MM:SS.hh");
   app.get_option("--record")->excludes(app.get_option("--play"));
 }

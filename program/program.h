@@ -31,4 +31,9 @@ struct Program {
   Game game{runtime, display, sprites, pictures};
 };
 
+// The desktop's local time of day now, to the hundredth: what a PC's clock holds when it starts,
+// so that the trains, drawn from a generator seeded by the time, come at other moments each time
+// the game is played. Tools and tests start at a fixed time instead, to play the same each run.
+TimeOfDay localTimeOfDay();
+
 }  // namespace hux

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
   for (;;) {
     web.waitForStart();
     web.begin();
-    hux::Program game(
-        web, {.currentDirectory = kDataDir, .startTime = startClock.value_or(hux::TimeOfDay{})});
+    hux::Program game(web, {.currentDirectory = kDataDir,
+                            .startTime = startClock.value_or(hux::localTimeOfDay())});
     startClock.reset();
     program = &game;
     frames = 0;

@@ -202,6 +202,11 @@ stop
 check "the game's keys as bound, and none of the window's" \
   '[ "$(grep -E "press|release" "$scratch/keys.demo" | cut -d" " -f2- | tr "\n" ,)" = \
      "press insert,release insert,press insert,release insert," ]'
+# Started without --clock, the PC's clock is the desktop's, as a PC's is at power-on.
+clock=$(sed -n 's/^clock //p' "$scratch/keys.demo")
+off=$(( $(date +%s) - $(date -d "${clock%.*}" +%s 2>/dev/null || echo 0) ))
+check "the game starts at the desktop's time of day (clock $clock)" \
+  '[ ${off#-} -lt 120 ] || [ ${off#-} -gt 86280 ]'
 check "the bound screenshot key" '[ "$(ls "$scratch/pictures" | wc -l)" -eq 1 ]'
 check "losing the focus pauses, regaining it goes on ($lively, $unfocused, $refocused)" \
   'awk -v a="$lively" -v b="$unfocused" -v c="$refocused" \
