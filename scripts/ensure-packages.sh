@@ -64,6 +64,7 @@ TEST_PACKAGES=(
   "xvfb:a display server for the window's tests and for starting the packaged game"
   "xauth:lets Xvfb start"
   "xdotool:finds the game's window, types keys into it and destroys it in the tests"
+  "strace:counts the game's reads of the X connection in the window's tests"
   "x11-apps:xwd, which takes a picture of the game's window"
   "clang-format:checks that the code is formatted as .clang-format says"
   "chromium:the browser the page's tests run in, headless"

@@ -78,6 +78,8 @@ class MemoryFileSystem : public FileSystem {
 // opens without a look until any of them notes a change (of contents, times, mode, name or
 // place). Where the notes may miss a change (another file system type than a local disk's or
 // memory's, a link on the way, a name with a folder in it, a watch refused), every open looks.
+// The kernel notes neither writes through a shared memory map nor a mount made over the folder
+// during the run; a copy then stays as it was read until some other change is noted.
 class PosixFileSystem : public FileSystem {
  public:
   // Files longer than this, and files beyond this total, are read from the disk every time.

@@ -18,8 +18,9 @@ std::string env(const char* name) {
 
 std::string picturesFolder(const std::string& home) {
   if (std::string folder = env("XDG_PICTURES_DIR"); !folder.empty()) return folder;
+  // A relative XDG_CONFIG_HOME is to be ignored, as every program of the desktop ignores it.
   std::string config = env("XDG_CONFIG_HOME");
-  if (config.empty() && !home.empty()) config = home + "/.config";
+  if (config.empty() || config.front() != '/') config = home.empty() ? "" : home + "/.config";
   if (config.empty()) return {};
   std::ifstream in(config + "/user-dirs.dirs");
   std::ostringstream text;

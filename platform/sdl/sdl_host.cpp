@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <map>
 
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/key_router.h"
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/screenshot.h"
@@ -96,22 +96,20 @@ void onSignal(int sig) {
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
 
-// A stick counts as pushed past half way, and as let go again below a quarter.
-constexpr int kAxisPress = 16384, kAxisRelease = 8192;
-
 enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
 
 }  // namespace
 
 struct SdlHost::Impl {
   Options options;
-  bool events = false, video = false, audioOn = false, pads = false;
+  bool events = false, video = false, audioOn = false;
   std::string driver;
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
   RealClock clock{SDL_GetPerformanceFrequency()};
   KeyRouter router;
-  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  std::unique_ptr<Gamepads> pads;
+  std::vector<Gamepads::Control> padControls;
   struct sigaction oldInt {
   }, oldTerm{};
   bool ownInt = false, ownTerm = false;
@@ -214,18 +212,6 @@ struct SdlHost::Impl {
     router.press(source, t.key, paused(), stamp(), out);
   }
 
-  void openController(int index) {
-    if (!SDL_IsGameController(index)) return;
-    SDL_GameController* c = SDL_GameControllerOpen(index);
-    if (!c) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-    if (controllers.count(id)) {
-      SDL_GameControllerClose(c);
-      return;
-    }
-    controllers[id] = c;
-  }
-
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
       case SDL_QUIT:
@@ -251,36 +237,6 @@ struct SdlHost::Impl {
         control(source, options.bindings.forKey(code, e.key.keysym.sym), down, out);
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED:
-        openController(e.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        auto it = controllers.find(e.cdevice.which);
-        if (it == controllers.end()) break;
-        SDL_GameControllerClose(it->second);
-        controllers.erase(it);
-        router.releaseDevice(e.cdevice.which, paused(), stamp(), out);
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        control(KeyRouter::padSource(e.cbutton.which, e.cbutton.button),
-                options.bindings.forButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN,
-                out);
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        for (bool positive : {false, true}) {
-          const int control = 32 + e.caxis.axis * 2 + (positive ? 1 : 0);
-          const std::uint32_t source = KeyRouter::padSource(e.caxis.which, control);
-          const int v = positive ? e.caxis.value : -e.caxis.value;
-          const bool held = router.down(source);
-          if (!held && v > kAxisPress) {
-            this->control(source, options.bindings.forAxis(e.caxis.axis, positive), true, out);
-          } else if (held && v < kAxisRelease) {
-            this->control(source, {}, false, out);
-          }
-        }
-        break;
       case SDL_WINDOWEVENT:
         if (screen && e.window.windowID == screen->windowId()) {
           std::uint8_t reasons = pauseReasons;
@@ -306,7 +262,12 @@ struct SdlHost::Impl {
         if (screen) screen->handle(e);
         break;
       default:
-        if (screen) screen->handle(e);
+        if (pads && pads->handle(e, options.bindings, padControls)) {
+          for (const Gamepads::Control& c : padControls) control(c.source, c.target, c.down, out);
+          padControls.clear();
+        } else if (screen) {
+          screen->handle(e);
+        }
         break;
     }
   }
@@ -317,7 +278,7 @@ struct SdlHost::Impl {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, out);
     if (screen && screen->x11() && screen->x11()->gone()) quit(out);
-    const EmuTime next = controllers.empty() ? kQuietPumpNs : kPadPumpNs;
+    const EmuTime next = pads && pads->any() ? kPadPumpNs : kQuietPumpNs;
     nextPump = SDL_GetPerformanceCounter() +
                static_cast<std::uint64_t>(next) * SDL_GetPerformanceFrequency() / 1'000'000'000;
     pumpNow = false;
@@ -388,18 +349,18 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
     }
   }
   if (m.screen) {
-    // Only keys matter; the pointer and text input would only wake the host for nothing.
+    // Only keys matter; the pointer and text input would only wake the host for nothing. The
+    // joystick's own events stay: SDL makes the game controller's out of them.
     SDL_StopTextInput();
-    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
-                        SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING,
-                        SDL_TEXTINPUT, SDL_KEYMAPCHANGED, SDL_JOYAXISMOTION, SDL_JOYBALLMOTION,
-                        SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP}) {
+    for (Uint32 type :
+         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERMOTION,
+          SDL_FINGERDOWN, SDL_FINGERUP, SDL_TEXTEDITING, SDL_TEXTINPUT, SDL_KEYMAPCHANGED}) {
       SDL_EventState(type, SDL_IGNORE);
     }
     if (o.gamepads) {
       // Controllers are opened as their "added" events arrive, those present at start included.
       StderrMuted quiet;
-      m.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+      m.pads = Gamepads::open();
     }
   }
   m.clock.anchor(0, SDL_GetPerformanceCounter());
@@ -421,10 +382,8 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
 SdlHost::~SdlHost() {
   Impl& m = *impl_;
   m.audio.reset();
-  for (auto& [id, c] : m.controllers) SDL_GameControllerClose(c);
-  m.controllers.clear();
   m.screen.reset();
-  if (m.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  m.pads.reset();
   if (m.audioOn) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (m.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (m.events) SDL_QuitSubSystem(SDL_INIT_EVENTS);

@@ -84,7 +84,6 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
       SDL_FreeSurface(icon);
     }
   }
-  s->x11_ = X11Link::of(s->window_);
   s->scale_ = options.scale;
   // No OpenGL unless asked for: where the only GL is a software rasteriser, merely finding
   // that out starts its threads and maps its driver.
@@ -92,6 +91,9 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   // Some video drivers have no window surface of their own (Wayland, for one); a renderer on
   // the CPU is dearer, but it shows the picture.
   if (!s->renderer_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) return nullptr;
+  // Only now: an OpenGL renderer makes SDL create the window anew, and the first one's end is no
+  // sign of the second's.
+  s->x11_ = X11Link::of(s->window_);
   if (options.fullscreen) s->toggleFullscreen();
   s->redraw();
   return s;

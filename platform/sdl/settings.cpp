@@ -265,7 +265,7 @@ std::string defaultSettingsText() {
   t += "# The same for game controllers: buttons a, b, x, y, back, guide, start, leftstick,\n";
   t += "# rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, and the\n";
   t += "# directions of the sticks and triggers: leftx-, leftx+, lefty-, lefty+, rightx-, ...,\n";
-  t += "# triggerleft+, triggerright+.\n";
+  t += "# lefttrigger+, righttrigger+.\n";
   for (const BindingEntry& e : d.gamepad) t += e.action + " = " + quotedList(e.names) + "\n";
   return t;
 }

@@ -17,9 +17,9 @@ pid=$!
 wait_for_window
 
 # The intro, then a walk right, held, past the creature into room 2, whose creatures take the
-# rest of the lives.
+# rest of the lives (held for anything from 1.5 s to 3.4 s, the walk ends there).
 key space; key space; key space
-hold Right 2.0
+hold Right 2.4
 # The question comes once the last life is gone: "n" (an early one is only a key in play).
 sleep 3
 key n 1; key n 0.5
