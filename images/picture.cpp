@@ -39,6 +39,13 @@ class LineWriter {
   // `count` times `value` from the current column on, over line ends; stops once the line
   // count is complete.
   void emit(std::uint8_t value, std::uint32_t count) {
+    // Most codes are one pixel inside a line: that needs no line end and no run.
+    if (count == 1 && !finished_ && column_ + 1 < header_.bytesPerLine) {
+      std::uint64_t at = rowStart_ + column_;
+      if (at < targetBytes_) target_[at] = value;
+      ++column_;
+      return;
+    }
     while (count > 0 && !finished_) {
       std::uint32_t room = header_.bytesPerLine - column_;
       if (count < room) {
