@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,22 @@ namespace {
 
 constexpr std::uint16_t kScreenWidth = 320;
 constexpr std::uint16_t kScreenHeight = 200;
+
+// `height` rows of `width` bytes, one memmove a row in row order. Rows lying end to end on both
+// sides go in a single move where that gives the same bytes: the places are the same, or apart.
+void moveRows(std::uint8_t* to, std::size_t toStride, const std::uint8_t* from,
+              std::size_t fromStride, std::size_t width, std::size_t height) {
+  std::size_t bytes = width * height;
+  auto start = [](const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  bool apart = start(to) + bytes <= start(from) || start(from) + bytes <= start(to);
+  if (toStride == width && fromStride == width && (to == from || apart)) {
+    std::memmove(to, from, bytes);
+    return;
+  }
+  for (std::size_t r = 0; r < height; ++r) {
+    std::memmove(to + r * toStride, from + r * fromStride, width);
+  }
+}
 
 }  // namespace
 
@@ -71,20 +88,16 @@ void Display::selectTarget(std::uint8_t number) {
 void Display::blockToTarget(std::uint8_t number) {
   const VBlock& entry = blockInTarget(number);
   if (entry.width == 0 || entry.height == 0) return;
-  for (std::size_t r = 0; r < entry.height; ++r) {
-    // memmove: the block may be the target itself.
-    std::memmove(targetBuffer + (entry.y + r) * targetWidth + entry.x,
-                 entry.buffer + r * entry.width, entry.width);
-  }
+  // memmove: the block may be the target itself.
+  moveRows(targetBuffer + entry.y * targetWidth + entry.x, targetWidth, entry.buffer, entry.width,
+           entry.width, entry.height);
 }
 
 void Display::targetToBlock(std::uint8_t number) {
   VBlock& entry = blockInTarget(number);
   if (entry.width == 0 || entry.height == 0) return;
-  for (std::size_t r = 0; r < entry.height; ++r) {
-    std::memmove(entry.buffer + r * entry.width,
-                 targetBuffer + (entry.y + r) * targetWidth + entry.x, entry.width);
-  }
+  moveRows(entry.buffer, entry.width, targetBuffer + entry.y * targetWidth + entry.x, targetWidth,
+           entry.width, entry.height);
 }
 
 void Display::reserveMemory(std::uint8_t*& block, std::uint16_t size) {

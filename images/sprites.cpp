@@ -1,6 +1,7 @@
 #include "images/sprites.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,29 @@ namespace {
 
 std::uint16_t word(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// A row of a frame over the target: every byte but 0 replaces the target's. Eight bytes at a
+// time, the target's word blended with the frame's by a mask of the frame's non-zero bytes.
+void drawRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::int64_t column = 0;
+  for (; column + 8 <= n; column += 8) {
+    std::uint64_t f;
+    std::memcpy(&f, from + column, 8);
+    if (f == 0) continue;
+    std::uint64_t t;
+    std::memcpy(&t, to + column, 8);
+    // A byte's top bit set when any of its bits is: no carry crosses into the next byte.
+    std::uint64_t nonZero = (((f & kLow7) + kLow7) | f) & kHigh;
+    std::uint64_t mask = (nonZero >> 7) * 0xFF;
+    t = (f & mask) | (t & ~mask);
+    std::memcpy(to + column, &t, 8);
+  }
+  for (; column < n; ++column) {
+    if (from[column] != 0) to[column] = from[column];
+  }
 }
 
 }  // namespace
@@ -65,11 +89,7 @@ void Sprites::drawSprite(const SpriteSet& set, int frameNumber, std::int16_t x, 
   std::int64_t source = skipTop * w + skipLeft;
   std::int64_t destination = std::max<std::int64_t>(y, 0) * targetW + std::max<std::int64_t>(x, 0);
   for (std::int64_t row = 0; row < visibleH; ++row) {
-    const std::uint8_t* from = pixels + source;
-    std::uint8_t* to = display_.targetBuffer + destination;
-    for (std::int64_t column = 0; column < visibleW; ++column) {
-      if (from[column] != 0) to[column] = from[column];
-    }
+    drawRow(pixels + source, display_.targetBuffer + destination, visibleW);
     source += w;
     destination += targetW;
   }

@@ -118,7 +118,12 @@ int run(const Options& o) {
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
-  HeadlessGame m({.display = true, .audio = true, .stopAt = stopAt, .echoText = true},
+  // Only the state and the screen file need the last picture: a plain run copies no frames.
+  HeadlessGame m({.display = true,
+                  .audio = true,
+                  .stopAt = stopAt,
+                  .echoText = true,
+                  .captureFrames = o.state.has_value() || o.screen.has_value()},
                  {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;

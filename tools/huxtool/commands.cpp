@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "game/data_files.h"
@@ -202,10 +203,15 @@ int unpack(const std::string& huxFile, const std::string& dir, std::ostream& out
   return 0;
 }
 
-int pack(const std::string& dir, const std::string& huxFile, bool nearest, std::ostream& out,
-         std::ostream& err) {
-  Rgb palette = paletteIn(folderOf(huxFile));
-  art::ColourMatcher matcher(palette, coloursInUse(folderOf(huxFile)));
+namespace {
+
+// The frames painted as frame01.png, frame02.png ... in `dir`, each mapped to the palette of the
+// data folder `paletteFolder`; nothing, with the reason on `err`, if one cannot be a frame.
+std::optional<std::vector<Image>> paintedFrames(const std::string& dir,
+                                                const std::string& paletteFolder, bool nearest,
+                                                std::ostream& out, std::ostream& err) {
+  Rgb palette = paletteIn(paletteFolder);
+  art::ColourMatcher matcher(palette, coloursInUse(paletteFolder));
   std::vector<Image> frames;
   for (std::size_t n = 1;; ++n) {
     fs::path png = fs::path(dir) / frameFileName(n);
@@ -213,31 +219,41 @@ int pack(const std::string& dir, const std::string& huxFile, bool nearest, std::
     if (!fs::exists(png, ec)) break;
     if (n > art::kMaxFrames) {
       err << "huxtool: " << png.string() << ": a sprite set holds at most 16 frames\n";
-      return 1;
+      return std::nullopt;
     }
     auto pixels = readPng(png.string());
     if (!pixels) {
       err << "huxtool: " << pixels.error << "\n";
-      return 1;
+      return std::nullopt;
     }
     const PngPixels& p = *pixels.value;
     if (4 + static_cast<long>(p.width) * p.height > 65'535) {
       err << "huxtool: " << png.string() << " is " << p.width << " x " << p.height
           << "; a frame holds at most 65,531 pixels\n";
-      return 1;
+      return std::nullopt;
     }
     auto mapped = art::mapToPalette(p, png.string(), matcher, {nearest, true});
     if (!mapped) {
       err << "huxtool: " << mapped.error << "\n";
-      return 1;
+      return std::nullopt;
     }
     reportNearest(png.string(), mapped.value->changed, out);
     frames.push_back(std::move(mapped.value->image));
   }
   if (frames.empty()) {
     err << "huxtool: no " << (fs::path(dir) / frameFileName(1)).string() << "\n";
-    return 1;
+    return std::nullopt;
   }
+  return frames;
+}
+
+}  // namespace
+
+int pack(const std::string& dir, const std::string& huxFile, bool nearest, std::ostream& out,
+         std::ostream& err) {
+  auto painted = paintedFrames(dir, folderOf(huxFile), nearest, out, err);
+  if (!painted) return 1;
+  const std::vector<Image>& frames = *painted;
   if (!art::writeFileBytes(huxFile, art::encodeHux(frames))) {
     err << "huxtool: cannot write " << huxFile << "\n";
     return 1;
@@ -248,30 +264,9 @@ int pack(const std::string& dir, const std::string& huxFile, bool nearest, std::
 
 int toSource(const std::string& dir, const std::string& sourceFile, bool nearest, std::ostream& out,
              std::ostream& err) {
-  Rgb palette = paletteIn(dir);
-  art::ColourMatcher matcher(palette, coloursInUse(dir));
-  std::vector<Image> frames;
-  for (std::size_t n = 1; n <= art::kMaxFrames; ++n) {
-    fs::path png = fs::path(dir) / frameFileName(n);
-    std::error_code ec;
-    if (!fs::exists(png, ec)) break;
-    auto pixels = readPng(png.string());
-    if (!pixels) {
-      err << "huxtool: " << pixels.error << "\n";
-      return 1;
-    }
-    auto mapped = art::mapToPalette(*pixels.value, png.string(), matcher, {nearest, true});
-    if (!mapped) {
-      err << "huxtool: " << mapped.error << "\n";
-      return 1;
-    }
-    reportNearest(png.string(), mapped.value->changed, out);
-    frames.push_back(std::move(mapped.value->image));
-  }
-  if (frames.empty()) {
-    err << "huxtool: no " << (fs::path(dir) / frameFileName(1)).string() << "\n";
-    return 1;
-  }
+  auto painted = paintedFrames(dir, dir, nearest, out, err);
+  if (!painted) return 1;
+  const std::vector<Image>& frames = *painted;
   art::Result<std::string> text = art::writeSpriteSource(frames);
   if (!text) {
     err << "huxtool: " << dir << ": " << text.error << "\n";
