@@ -83,6 +83,18 @@ class StderrMuted {
 volatile std::sig_atomic_t caughtSignal = 0;
 int signalPipe[2] = {-1, -1};
 
+// Whether no pixel of the picture has a colour other than black.
+bool isBlack(const std::uint8_t* pixels, const std::uint8_t* dac) {
+  bool lit[256];
+  for (int i = 0; i < 256; ++i) {
+    lit[i] = ((dac[3 * i] | dac[3 * i + 1] | dac[3 * i + 2]) & 0x3F) != 0;
+  }
+  for (int i = 0; i < 320 * 200; ++i) {
+    if (lit[pixels[i]]) return false;
+  }
+  return true;
+}
+
 void onSignal(int sig) {
   caughtSignal = sig;
   if (signalPipe[1] >= 0) {
@@ -102,7 +114,7 @@ enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
 
 struct SdlHost::Impl {
   Options options;
-  bool events = false, video = false, audioOn = false;
+  bool events = false, video = false, audioOn = false, audioWanted = false;
   std::string driver;
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
@@ -125,6 +137,30 @@ struct SdlHost::Impl {
   bool pumpNow = true;
 
   bool paused() const { return pauseReasons != 0; }
+
+  void openAudio() {
+    if (!audioWanted) return;
+    audioWanted = false;
+    const std::uint64_t before = SDL_GetPerformanceCounter();
+    {
+      StderrMuted quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        audioOn = true;
+        audio = SdlAudio::open(clock);
+        if (!audio) {
+          SDL_QuitSubSystem(SDL_INIT_AUDIO);
+          audioOn = false;
+        }
+      }
+    }
+    // The emulated clock stands still while the card is looked for, as a slow disk would stop
+    // it: the program does not rush to catch up afterwards.
+    if (!paused()) clock.anchor(clock.emuAt(before), SDL_GetPerformanceCounter());
+    if (!audio) return;
+    audio->setClock(clock);
+    audio->setVolume(std::clamp(options.volume, 0, 100));
+    if (paused()) audio->pause(true);
+  }
 
   EmuTime stamp() {
     if (paused()) return lastStamp = std::max(lastStamp, pausedAt);
@@ -364,19 +400,10 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
     }
   }
   m.clock.anchor(0, SDL_GetPerformanceCounter());
-  if (o.audio) {
-    StderrMuted quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      m.audioOn = true;
-      m.audio = SdlAudio::open(m.clock);
-      if (!m.audio) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m.audioOn = false;
-      } else {
-        m.audio->setVolume(std::clamp(o.volume, 0, 100));
-      }
-    }
-  }
+  // Finding the sound card can take a tenth of a second (more without one): with a window it
+  // waits for the first picture that is not black, or the first tone if that comes sooner.
+  m.audioWanted = o.audio;
+  if (!m.screen) m.openAudio();
 }
 
 SdlHost::~SdlHost() {
@@ -396,6 +423,7 @@ bool SdlHost::hasDisplay() const {
   return impl_->screen != nullptr;
 }
 bool SdlHost::hasAudio() const {
+  impl_->openAudio();
   return impl_->audio != nullptr;
 }
 
@@ -437,7 +465,9 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
 
 void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,
                       const ScreenRect& changed) {
-  if (impl_->screen) impl_->screen->show(pixels, dac, changed);
+  Impl& m = *impl_;
+  if (m.screen) m.screen->show(pixels, dac, changed);
+  if (m.audioWanted && !isBlack(pixels, dac)) m.openAudio();
 }
 
 void SdlHost::videoMode(EmuTime, std::uint8_t) {
@@ -446,6 +476,7 @@ void SdlHost::videoMode(EmuTime, std::uint8_t) {
 }
 
 void SdlHost::speaker(EmuTime at, std::uint32_t divisor) {
+  impl_->openAudio();
   if (impl_->audio) impl_->audio->speaker(at, divisor);
 }
 
