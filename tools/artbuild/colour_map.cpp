@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/artbuild/palette.h"
+
 namespace hux::art {
 
 namespace {
@@ -39,17 +41,7 @@ std::optional<std::uint8_t> ColourMatcher::exact(int r, int g, int b) const {
 }
 
 std::uint8_t ColourMatcher::nearest(int r, int g, int b, bool skipZero) const {
-  int best = skipZero ? 1 : 0;
-  long bestDistance = -1;
-  for (int i = best; i < 256; ++i) {
-    long dr = r - palette_[i * 3], dg = g - palette_[i * 3 + 1], db = b - palette_[i * 3 + 2];
-    long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
-  return static_cast<std::uint8_t>(best);
+  return nearestColour(palette_, r, g, b, skipZero);
 }
 
 Result<MappedImage> mapToPalette(const PngPixels& png, const std::string& file,
