@@ -22,6 +22,15 @@ xvfb=$!
 read -r -t 20 number <"$fifo_dir/display" || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
 export DISPLAY=":$number"
+# The server has told its number; it must also answer before a program is started against it
+# (a game that finds no display ends at once, and a test then fails for nothing).
+if command -v xdpyinfo >/dev/null; then
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "with-xvfb.sh: Xvfb ended" >&2; exit 1; }
+    sleep 0.1
+  done
+fi
 status=0
 "$@" || status=$?
 exit "$status"
