@@ -10,7 +10,7 @@
 #include "platform/pc/timing.h"
 #include "platform/web/web_keys.h"
 
-// The page's half of the host, Module.huxPage in web/app.js.
+// The page's half of the host, Module.huxPage in apps/web/app.js.
 // clang-format off
 EM_JS(int, huxTakeKey, (char* code, int capacity, double* at), {
   const e = Module.huxPage.takeKey();

@@ -4,7 +4,7 @@
 // performance.now(); while the program waits, the host sleeps in emscripten_sleep, which hands
 // the browser back its event loop (the program is built with ASYNCIFY for that).
 //
-// The page's own script (web/app.js) is the other half: it owns the canvas, the audio graph and
+// The page's own script (apps/web/app.js) is the other half: it owns the canvas, the audio graph and
 // the key queue this host reads. Nothing here is needed by a desktop build.
 
 #include <array>

@@ -12,13 +12,15 @@
 
 #include "tests/tools/test_files.h"
 #include "tools/artbuild/palette.h"
+#include "tools/artbuild/png_io.h"
 #include "tools/artbuild/sprite_source.h"
-#include "tools/huxtool/png_io.h"
 
 namespace hux::tool {
 namespace {
 
 namespace fs = std::filesystem;
+using art::readPng;
+using art::writeIndexedPng;
 using test::kDataDir;
 using test::ScratchDir;
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/demo/script.h"
+#include "platform/png/png_io.h"
 #include "program/headless_game.h"
 #include "program/state_json.h"
-#include "tools/huxtool/png_io.h"
 
 namespace hux::sim {
 namespace {
@@ -86,13 +86,11 @@ double ms(EmuTime t) {
 // The frame as the monitor showed it: the colour numbers in the DAC's colours, each 6-bit
 // intensity widened to 8 bits as (v << 2) | (v >> 4).
 bool writeScreen(const std::string& path, const Frame& frame) {
-  art::Image image(320, 200);
-  image.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-  art::Rgb colours{};
+  png::Rgb colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     colours[i] = static_cast<std::uint8_t>((frame.dac[i] << 2) | (frame.dac[i] >> 4));
   }
-  return tool::writeIndexedPng(path, image, colours, false).empty();
+  return png::writeIndexedPng(path, 320, 200, frame.pixels.data(), colours, false).empty();
 }
 
 int run(const Options& o) {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "tools/autoplay/search.h"
-#include "tools/autoplay/sim.h"
+#include "tools/huxplan/search.h"
+#include "tools/huxplan/sim.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 namespace {
 
 // A new game's world with the hero just come into room `n` from the left.
@@ -83,4 +83,4 @@ TEST(Search, FindsNothingWhenEveryWayOutKills) {
 }
 
 }  // namespace
-}  // namespace hux::autoplay
+}  // namespace hux::plan

@@ -10,7 +10,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pc/pc.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 struct ReplayOutcome {
   std::optional<int> exitCode;  // empty when the run was stopped
@@ -31,4 +31,4 @@ ReplayOutcome replay(const std::string& script, const std::string& data, TimeOfD
 // the last line and exit code 0. Empty when nothing is.
 std::string winProblems(const ReplayOutcome& o);
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

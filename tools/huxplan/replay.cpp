@@ -1,4 +1,4 @@
-#include "tools/autoplay/replay.h"
+#include "tools/huxplan/replay.h"
 
 #include <memory>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "platform/demo/script.h"
 #include "program/headless_game.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string winProblems(const ReplayOutcome& o) {
   return problems;
 }
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

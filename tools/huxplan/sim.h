@@ -7,7 +7,7 @@
 
 #include "program/headless_game.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 // What the hero can be given in one frame. `none` is a frame without a key.
 enum class Action : std::uint8_t { none, right, left, insert, up, down };
@@ -35,4 +35,4 @@ class Sim {
   HeadlessGame m_{{.display = false, .audio = false}};
 };
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/world.h"
-#include "tools/autoplay/sim.h"
+#include "tools/huxplan/sim.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 struct SearchOptions {
   // Candidates kept from one frame to the next.
@@ -53,4 +53,4 @@ struct RoomPlan {
 // lives left. Empty `actions` when no way out was found at all.
 RoomPlan planRoom(const World& root, const SearchOptions& options);
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

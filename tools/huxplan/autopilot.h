@@ -11,9 +11,9 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/pc/pc.h"
-#include "tools/autoplay/search.h"
+#include "tools/huxplan/search.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 struct ScriptEvent {
   enum class Verb : std::uint8_t { press, release, tap };
@@ -68,4 +68,4 @@ struct AutopilotResult {
 // pictures at 1, 2 and 3 s, the planned keys, then a space on the win picture and "y".
 AutopilotResult fly(const AutopilotOptions& options);
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "hux_window_icon.h"
+#include "platform/png/png_io.h"
 #include "platform/sdl/data_folder.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
 #include "program/demo_session.h"
 #include "program/program.h"
-#include "tools/artbuild/png_io.h"
 
 namespace {
 
@@ -71,11 +71,9 @@ std::string readWhole(const std::string& path) {
 
 std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
                             const std::uint8_t* palette) {
-  hux::art::Image image(320, 200);
-  image.pixels.assign(pixels, pixels + 320 * 200);
-  hux::art::Rgb rgb{};
+  hux::png::Rgb rgb{};
   std::copy(palette, palette + rgb.size(), rgb.begin());
-  return hux::art::writeIndexedPng(path, image, rgb, false);
+  return hux::png::writeIndexedPng(path, 320, 200, pixels, rgb, false);
 }
 
 }  // namespace

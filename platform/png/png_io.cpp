@@ -1,12 +1,13 @@
-#include "tools/artbuild/png_io.h"
+#include "platform/png/png_io.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
-namespace hux::art {
+namespace hux::png {
 
 namespace {
 
@@ -31,13 +32,13 @@ void onWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string writeIndexedPng(const std::string& path, const Image& image, const Rgb& palette,
-                            bool zeroTransparent) {
+std::string writeIndexedPng(const std::string& path, int width, int height,
+                            const std::uint8_t* pixels, const Rgb& palette, bool zeroTransparent) {
   png_image out;
   std::memset(&out, 0, sizeof out);
   out.version = PNG_IMAGE_VERSION;
-  out.width = static_cast<png_uint_32>(image.width);
-  out.height = static_cast<png_uint_32>(image.height);
+  out.width = static_cast<png_uint_32>(width);
+  out.height = static_cast<png_uint_32>(height);
   out.format = PNG_FORMAT_RGBA_COLORMAP;
   out.colormap_entries = 256;
   std::vector<std::uint8_t> map(256 * 4);
@@ -45,9 +46,8 @@ std::string writeIndexedPng(const std::string& path, const Image& image, const R
     std::memcpy(&map[i * 4], &palette[i * 3], 3);
     map[i * 4 + 3] = (zeroTransparent && i == 0) ? 0 : 255;
   }
-  if (image.width == 0 || image.height == 0) return "an empty image cannot be a PNG";
-  if (!png_image_write_to_file(&out, path.c_str(), 0, image.pixels.data(), image.width,
-                               map.data())) {
+  if (width <= 0 || height <= 0) return "an empty image cannot be a PNG";
+  if (!png_image_write_to_file(&out, path.c_str(), 0, pixels, width, map.data())) {
     std::string why = out.message;
     png_image_free(&out);
     return "cannot write " + path + ": " + why;
@@ -76,21 +76,21 @@ std::string writeRgbaPng(const std::string& path, int width, int height,
   return {};
 }
 
-Result<PngPixels> readPng(const std::string& path) {
-  using R = Result<PngPixels>;
+PngRead readPng(const std::string& path) {
+  const auto fail = [](std::string why) { return PngRead{std::nullopt, std::move(why)}; };
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return R::fail("cannot open " + path);
+  if (!file) return fail("cannot open " + path);
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    return R::fail(path + " is not a PNG file");
+    return fail(path + " is not a PNG file");
   }
   ErrorSink sink;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
-  if (!png) return R::fail("out of memory reading " + path);
+  if (!png) return fail("out of memory reading " + path);
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return R::fail("out of memory reading " + path);
+    return fail("out of memory reading " + path);
   }
   // Everything that lives across the jump is allocated before it and freed after it.
   auto result = std::make_unique<PngPixels>();
@@ -100,7 +100,7 @@ Result<PngPixels> readPng(const std::string& path) {
   volatile bool tooLarge = false;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return R::fail(path + " is damaged: " + sink.message);
+    return fail(path + " is damaged: " + sink.message);
   }
   png_init_io(png, file.get());
   png_set_sig_bytes(png, 8);
@@ -158,8 +158,8 @@ Result<PngPixels> readPng(const std::string& path) {
     png_read_end(png, nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  if (tooLarge) return R::fail(path + " is larger than 4096 x 4096 or empty");
+  if (tooLarge) return fail(path + " is larger than 4096 x 4096 or empty");
   return {std::move(*result), {}};
 }
 
-}  // namespace hux::art
+}  // namespace hux::png

@@ -1,8 +1,8 @@
-#include "tools/autoplay/sim.h"
+#include "tools/huxplan/sim.h"
 
 #include "platform/pc/keyboard.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 PcKey keyOf(Action a) {
   switch (a) {
@@ -54,4 +54,4 @@ void Sim::step(Action a) {
   m_.game.checkRoomEdges();
 }
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

@@ -1,4 +1,4 @@
-#include "tools/autoplay/autopilot.h"
+#include "tools/huxplan/autopilot.h"
 
 #include <chrono>
 #include <map>
@@ -12,7 +12,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/runtime.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 namespace {
 
@@ -186,4 +186,4 @@ AutopilotResult fly(const AutopilotOptions& options) {
   return pilot->fly();
 }
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/demo/script.h"
-#include "tools/autoplay/autopilot.h"
-#include "tools/autoplay/replay.h"
+#include "tools/huxplan/autopilot.h"
+#include "tools/huxplan/replay.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 namespace {
 
 constexpr int kUsageExit = 64;
@@ -84,10 +84,10 @@ int run(const AutopilotOptions& options, const std::string& clockText, bool verb
 }
 
 }  // namespace
-}  // namespace hux::autoplay
+}  // namespace hux::plan
 
 int main(int argc, char** argv) {
-  using namespace hux::autoplay;
+  using namespace hux::plan;
   CLI::App app{"huxplan: plans a winning game and writes it as a huxsim script on standard output",
                "huxplan"};
   AutopilotOptions options;

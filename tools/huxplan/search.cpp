@@ -1,4 +1,4 @@
-#include "tools/autoplay/search.h"
+#include "tools/huxplan/search.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "game/constants.h"
 
-namespace hux::autoplay {
+namespace hux::plan {
 
 namespace {
 
@@ -323,4 +323,4 @@ RoomPlan planRoom(const World& root, const SearchOptions& options) {
   return search->run();
 }
 
-}  // namespace hux::autoplay
+}  // namespace hux::plan
