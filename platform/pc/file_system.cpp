@@ -364,14 +364,15 @@ PosixFileSystem::Identity PosixFileSystem::identityOf(const struct stat& st) {
           static_cast<std::uint32_t>(st.st_mode)};
 }
 
-PosixFileSystem::PosixFileSystem(std::string directory, std::int64_t settleNs)
+PosixFileSystem::PosixFileSystem(std::string directory, std::int64_t settleNs, Changes changes)
     : dir_(directory.empty() ? std::string(".") : std::move(directory)),
       settleNs_(settleNs),
-      watch_(ChangeWatch::of(dir_)) {}
+      changes_(changes),
+      watch_(changes == Changes::none ? nullptr : ChangeWatch::of(dir_)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-bool PosixFileSystem::quiet() {
+bool PosixFileSystem::takeNotes() {
   if (!watch_) return false;
   ChangeWatch::Notes notes = watch_->take();
   if (notes == ChangeWatch::Notes::none) return true;
@@ -380,7 +381,18 @@ bool PosixFileSystem::quiet() {
   return false;
 }
 
+void PosixFileSystem::refresh() {
+  if (changes_ == Changes::seenAfterRefresh) takeNotes();
+}
+
+bool PosixFileSystem::quiet() {
+  // Read once a frame, the notes wait for the next refresh(), which unvouches for what they say.
+  if (changes_ == Changes::seenAfterRefresh) return watch_ != nullptr;
+  return takeNotes();
+}
+
 bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& kept) {
+  if (changes_ == Changes::none) return true;
   if (kept.vouched) {
     if (quiet()) return true;
   } else if (watch_) {
@@ -463,7 +475,8 @@ std::unique_ptr<OpenFile> PosixFileSystem::serve(const std::string& path, int fd
     return std::make_unique<DiskFile>(fd);
   }
   ::close(fd);
-  bool settled = std::max(identity.modifiedNs, identity.changedNs) + settleNs_ <= readAt;
+  bool settled = changes_ == Changes::none ||
+                 std::max(identity.modifiedNs, identity.changedNs) + settleNs_ <= readAt;
   if (settled && keptBytes_ + bytes->size() <= kMaxKeptTotal) {
     keptBytes_ += bytes->size();
     kept_[path] = Kept{identity, bytes};

@@ -37,6 +37,9 @@ class FileSystem {
   // in the case of ASCII letters (the first in byte order when several do), as DOS matches
   // names. nullptr when there is none, or it is not a regular file, or it cannot be read.
   virtual std::unique_ptr<OpenFile> open(std::string_view name) = 0;
+  // Called by the PC once a frame: what a file system takes note of between opens, it takes in
+  // here (see PosixFileSystem::Changes).
+  virtual void refresh() {}
 };
 
 // A file whose whole contents are in memory; the contents are shared and never change.
@@ -80,8 +83,16 @@ class MemoryFileSystem : public FileSystem {
 // memory's, a link on the way, a name with a folder in it, a watch refused), every open looks.
 // The kernel notes neither writes through a shared memory map nor a mount made over the folder
 // during the run; a copy then stays as it was read until some other change is noted.
+//
+// When the notes are read is the owner's choice (Changes): at every open, so that a change is
+// seen at the file's next open; at each refresh(), which the PC calls once a frame, so that a
+// change is seen at the first open after the next frame begins, within one frame, while the
+// frame's many opens of kept files make no system call at all; or never, for data that does not
+// change during the run (huxsim, the tests): then nothing is watched, and a file is kept as soon
+// as it is read and served as it was read from then on.
 class PosixFileSystem : public FileSystem {
  public:
+  enum class Changes : std::uint8_t { seenAtNextOpen, seenAfterRefresh, none };
   // Files longer than this, and files beyond this total, are read from the disk every time.
   static constexpr std::size_t kMaxKeptFile = 1 << 20;
   static constexpr std::size_t kMaxKeptTotal = 8 << 20;
@@ -90,12 +101,16 @@ class PosixFileSystem : public FileSystem {
   static constexpr std::int64_t kSettleNs = 2'000'000'000;
 
   // `settleNs` other than kSettleNs is for tests that need a file kept at once.
-  explicit PosixFileSystem(std::string directory = ".", std::int64_t settleNs = kSettleNs);
+  explicit PosixFileSystem(std::string directory = ".", std::int64_t settleNs = kSettleNs,
+                           Changes changes = Changes::seenAtNextOpen);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   const std::string& directory() const { return dir_; }
   std::unique_ptr<OpenFile> open(std::string_view name) override;
+  // With Changes::seenAfterRefresh, takes the notes that came since the last call: a change
+  // among them is seen at the next open of the file. Otherwise nothing.
+  void refresh() override;
 
   // How many times a file's contents came from the disk: a measure of the copy's use.
   std::uint64_t diskReads() const { return diskReads_; }
@@ -119,7 +134,8 @@ class PosixFileSystem : public FileSystem {
   };
   class ChangeWatch;
   static Identity identityOf(const struct stat& st);
-  // Whether no change was noted since the last call; a change unvouches every kept file.
+  // Whether a vouched copy opens without a look: no change noted since the last call (with
+  // Changes::seenAfterRefresh, since the last refresh(), which unvouches for any).
   bool quiet();
   // Whether the kept file at `path` (named without a folder) opens as it was read, by a look
   // that vouches for it when watched.
@@ -127,8 +143,13 @@ class PosixFileSystem : public FileSystem {
   // The open file `fd` at `path`, which `st` describes.
   std::unique_ptr<OpenFile> serve(const std::string& path, int fd, const struct stat& st);
 
+  // Takes the notes that came; a change unvouches every kept file, a loss ends the watch.
+  // Whether none came.
+  bool takeNotes();
+
   std::string dir_;
   std::int64_t settleNs_;
+  Changes changes_;
   std::string path_;
   std::unordered_map<std::string, Kept> kept_;
   std::size_t keptBytes_ = 0;

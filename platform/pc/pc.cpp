@@ -27,7 +27,10 @@ Pc::Pc(Host& host, PcConfig config)
       heap_(config.heapBytes),
       files_(config.fileSystem
                  ? std::move(config.fileSystem)
-                 : std::make_shared<PosixFileSystem>(std::move(config.currentDirectory))) {
+                 : std::make_shared<PosixFileSystem>(
+                       std::move(config.currentDirectory), PosixFileSystem::kSettleNs,
+                       config.fixedFiles ? PosixFileSystem::Changes::none
+                                         : PosixFileSystem::Changes::seenAfterRefresh)) {
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
   // The first tick at or after the start of the requested hundredth.
   std::int64_t hs = hundredthsOf(config.startTime);
@@ -65,6 +68,8 @@ bool Pc::step(EmuTime t) {
   keyboard_.repeatUntil(now_);
   if (now_ >= timing::vsyncStart(nextVsyncFrame_)) {
     ++retraces_;
+    // Once a frame, not at each of the frame's opens, the files are asked whether they changed.
+    files_.fileSystem().refresh();
     nextVsyncFrame_ = timing::frameAt(now_) + 1;
     if (timing::vsyncStart(nextVsyncFrame_ - 1) > now_) --nextVsyncFrame_;
   }

@@ -33,6 +33,10 @@ struct PcConfig {
   // The program's current directory on the host's disk, unless `fileSystem` gives the files.
   std::string currentDirectory = ".";
   std::shared_ptr<FileSystem> fileSystem;
+  // The files of `currentDirectory` do not change while the program runs (huxsim, the tests):
+  // they are kept from their first read on and not watched. Otherwise a file changed on the disk
+  // is seen at its first open after the next vertical retrace.
+  bool fixedFiles = false;
   std::uint32_t heapBytes = Heap::kDefaultCapacity;
   // The clock at power-on. The tick count starts at the first tick at or after the start of
   // that hundredth, and DOS reads the time from the tick count, so a reading at once gives the

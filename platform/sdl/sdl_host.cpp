@@ -107,6 +107,8 @@ void onSignal(int sig) {
 // pump) need it often, plugging one in does not.
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
+// The shortest wait that is slept.
+constexpr EmuTime kShortestSleepNs = 200'000;
 
 enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
 
@@ -320,23 +322,30 @@ struct SdlHost::Impl {
     pumpNow = false;
   }
 
-  // Sleeps up to `ms` milliseconds (-1: until something happens) or until SDL is due to be
-  // asked again, waking for the X connection or a signal.
-  void wait(int ms, std::vector<InputEvent>& out) {
+  // Sleeps up to `ns` nanoseconds (-1: until something happens) or until SDL is due to be
+  // asked again, waking for the X connection or a signal. The timeout is the time left to the
+  // moment, to the nanosecond, so one sleep ends there: no rounding to milliseconds and no
+  // second sleep for the rest.
+  void wait(EmuTime ns, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    const int toPump =
-        now >= nextPump ? 0 : static_cast<int>(((nextPump - now) * 1000 + hz - 1) / hz);
-    const int timeout = ms < 0 ? toPump : std::min(ms, toPump);
+    const EmuTime toPump = now >= nextPump
+                               ? 0
+                               : static_cast<EmuTime>((nextPump - now) / hz * 1'000'000'000 +
+                                                      (nextPump - now) % hz * 1'000'000'000 / hz);
+    const EmuTime timeout = ns < 0 ? toPump : std::min(ns, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
-      // Another video driver: SDL waits on its own connection.
+      // Another video driver: SDL waits on its own connection, in whole milliseconds.
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, std::max(timeout, 1))) handle(e, out);
+      const int ms = static_cast<int>((timeout + kNsPerMs - 1) / kNsPerMs);
+      if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) handle(e, out);
       return;
     }
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {x ? x->fd() : -1, POLLIN, 0}};
-    if (::poll(fds, x ? 2 : 1, timeout) > 0) {
+    const timespec span{static_cast<time_t>(timeout / 1'000'000'000),
+                        static_cast<long>(timeout % 1'000'000'000)};
+    if (::ppoll(fds, x ? 2 : 1, &span, nullptr) > 0) {
       if (fds[0].revents & POLLIN) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
@@ -451,15 +460,15 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       }
     }
     if (m.quitSent && events.size() > first) return m.lastStamp;
-    int ms = -1;
+    EmuTime left = -1;
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
-      const EmuTime reached = m.clock.emuAt(SDL_GetPerformanceCounter());
-      if (reached >= until) return until;
-      // Whole milliseconds rounded up: the wait ends at the moment or just after, never before.
-      ms = static_cast<int>((until - reached + kNsPerMs - 1) / kNsPerMs);
+      left = until - m.clock.emuAt(SDL_GetPerformanceCounter());
+      // A sleep this short would cost more in the waking than it waits: the moment counts as
+      // come. The emulated moment is the same either way; only the real one is a little early.
+      if (left < kShortestSleepNs) return until;
     }
-    m.wait(ms, events);
+    m.wait(left, events);
   }
 }
 

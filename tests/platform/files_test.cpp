@@ -1,4 +1,7 @@
 #include "platform/pc/files.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/timing.h"
 #include "tests/support/scratch_dir.h"
 
 #include <grp.h>
@@ -38,6 +41,8 @@ class FilesTest : public ::testing::Test {
     files.close(*h);
     return text;
   }
+
+  void aKeptCopyServesOnlyTheSameFileUnchanged(PosixFileSystem::Changes changes);
 
   test::ScratchDir scratch_;
   const fs::path dir_ = scratch_.path();
@@ -179,9 +184,22 @@ TEST_F(FilesTest, ReadsCountWhatThereIsAndSeeksMayPassTheEnd) {
 }
 
 TEST_F(FilesTest, AKeptCopyServesOnlyTheSameFileUnchanged) {
+  // The notes read at each open, and read once a frame: then a change is seen at the first
+  // open after the next refresh().
+  for (auto changes :
+       {PosixFileSystem::Changes::seenAtNextOpen, PosixFileSystem::Changes::seenAfterRefresh}) {
+    const bool everyOpen = changes == PosixFileSystem::Changes::seenAtNextOpen;
+    SCOPED_TRACE(everyOpen ? "notes at every open" : "notes once a frame");
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    aKeptCopyServesOnlyTheSameFileUnchanged(changes);
+  }
+}
+
+void FilesTest::aKeptCopyServesOnlyTheSameFileUnchanged(PosixFileSystem::Changes changes) {
   // Kept at once, however new the file: the changes below then have to be seen by the look at
   // the file alone.
-  auto disk = std::make_shared<PosixFileSystem>(dir_.string(), 0);
+  auto disk = std::make_shared<PosixFileSystem>(dir_.string(), 0, changes);
   Files files(disk);
   const fs::path old = dir_.string() + ".old";
   write("room.kyn", "first");
@@ -248,11 +266,51 @@ TEST_F(FilesTest, AKeptCopyServesOnlyTheSameFileUnchanged) {
   // the change notes has to notice it.
   for (const Step& step : steps) {
     step.change();
+    disk->refresh();
     EXPECT_EQ(contentsOf(files, "room.kyn"), step.contents) << step.what;
     EXPECT_EQ(contentsOf(files, "room.kyn"), step.contents) << step.what << ", opened again";
     EXPECT_EQ(files.openCount(), 0) << step.what;
   }
   fs::remove_all(old);
+}
+
+TEST_F(FilesTest, ThePcSeesAChangedFileWithinAFrameAndFixedFilesNeverChange) {
+  constexpr EmuTime kRetraceNs = timing::kFrameNsNum / timing::kFrameNsDen;
+  auto replace = [&](const char* contents) {
+    std::ofstream(dir_ / "hero.new", std::ios::binary) << contents;
+    fs::rename(dir_ / "hero.new", dir_ / "hero.hux");
+  };
+  HeadlessHost host({.display = false});
+  {
+    write("hero.hux", "first");
+    auto disk = std::make_shared<PosixFileSystem>(dir_.string(), 0,
+                                                  PosixFileSystem::Changes::seenAfterRefresh);
+    Pc pc(host, {.fileSystem = disk});
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+    const std::uint64_t looks = disk->looks();
+    replace("second");
+    if (disk->watched()) {
+      // Within the frame the copy is served without asking the disk anything.
+      EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+      EXPECT_EQ(disk->looks(), looks);
+    }
+    pc.advanceBy(kRetraceNs);
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "second");
+  }
+  {
+    // Fixed files are kept from their first read, however new, and never looked at again.
+    write("hero.hux", "first");
+    Pc pc(host, {.currentDirectory = dir_.string(), .fixedFiles = true});
+    auto& disk = static_cast<PosixFileSystem&>(pc.files().fileSystem());
+    EXPECT_FALSE(disk.watched());
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+    replace("second");
+    pc.advanceBy(kRetraceNs);
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+    EXPECT_EQ(disk.diskReads(), 1u);
+    EXPECT_EQ(disk.looks(), 0u);
+  }
 }
 
 TEST_F(FilesTest, AFileJustWrittenIsReadAgainAtItsNextOpen) {

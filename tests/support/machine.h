@@ -50,6 +50,7 @@ inline HeadlessHost::Options withoutDisplay() {
 inline PcConfig onGameData() {
   PcConfig config;
   config.currentDirectory = HUX_DATA_DIR;
+  config.fixedFiles = true;
   return config;
 }
 

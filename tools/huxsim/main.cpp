@@ -117,12 +117,13 @@ int run(const Options& o) {
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
   // Only the state and the screen file need the last picture: a plain run copies no frames.
-  HeadlessGame m({.display = true,
-                  .audio = true,
-                  .stopAt = stopAt,
-                  .echoText = true,
-                  .captureFrames = o.state.has_value() || o.screen.has_value()},
-                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = clock});
+  HeadlessGame m(
+      {.display = true,
+       .audio = true,
+       .stopAt = stopAt,
+       .echoText = true,
+       .captureFrames = o.state.has_value() || o.screen.has_value()},
+      {.currentDirectory = o.data, .fixedFiles = true, .heapBytes = o.heap, .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;
   Game& game = m.game;
