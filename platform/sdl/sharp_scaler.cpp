@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace hux {
 
 PictureRect pictureRect(int width, int height, Scale scale) {
@@ -119,6 +123,69 @@ std::pair<int, int> readersOf(const std::vector<ScaleTap>& taps, int lo, int hi)
 
 }  // namespace
 
+void blendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n,
+              std::uint32_t weight) {
+  std::size_t x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time, each channel widened to 16 bits: a channel times its weight is at
+  // most 255 x 256, and the two products add up to no more, so every step fits its lane and
+  // rounds down exactly as blend() does.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mine = _mm_set1_epi16(static_cast<short>(weight));
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), keep),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), mine));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), mine));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+  }
+#endif
+  for (; x < n; ++x) out[x] = blend(a[x], b[x], weight);
+}
+
+void SharpScaler::widen(const std::uint32_t* rowColours, std::uint32_t* line, int x0,
+                        int x1) const {
+  if (pureColumns_) {
+    // A width that is a whole multiple of the picture's, the default window's among them.
+    for (int x = x0; x < x1; ++x) line[x] = rowColours[firsts_[static_cast<std::size_t>(x)]];
+    return;
+  }
+  // A pure pixel is a blend of weight 0 with itself, which keeps the loop free of branches.
+  int x = x0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256);
+  for (; x + 4 <= x1; x += 4) {
+    const auto* f = firsts_.data() + x;
+    const auto* s = seconds_.data() + x;
+    const __m128i pa =
+        _mm_set_epi32(static_cast<int>(rowColours[f[3]]), static_cast<int>(rowColours[f[2]]),
+                      static_cast<int>(rowColours[f[1]]), static_cast<int>(rowColours[f[0]]));
+    const __m128i pb =
+        _mm_set_epi32(static_cast<int>(rowColours[s[3]]), static_cast<int>(rowColours[s[2]]),
+                      static_cast<int>(rowColours[s[1]]), static_cast<int>(rowColours[s[0]]));
+    const auto* weights = reinterpret_cast<const __m128i*>(channelWeights_.data() + 4 * x);
+    const __m128i wlo = _mm_loadu_si128(weights), whi = _mm_loadu_si128(weights + 1);
+    const __m128i lo =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), _mm_sub_epi16(whole, wlo)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wlo));
+    const __m128i hi =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), _mm_sub_epi16(whole, whi)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), whi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x),
+                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+  }
+#endif
+  for (; x < x1; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    line[x] = blend(rowColours[firsts_[i]], rowColours[seconds_[i]], columns_[i].weight);
+  }
+}
+
 void SharpScaler::resize(int width, int height, Scale scale) {
   if (width == width_ && height == height_ && scale == mode_) return;
   width_ = std::max(1, width);
@@ -138,6 +205,18 @@ void SharpScaler::resize(int width, int height, Scale scale) {
       rows_ = smoothTaps(kHeight, height_);
       break;
   }
+  firsts_.resize(columns_.size());
+  seconds_.resize(columns_.size());
+  channelWeights_.resize(4 * columns_.size());
+  pureColumns_ = true;
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    const ScaleTap t = columns_[x];
+    pureColumns_ = pureColumns_ && t.weight == 0;
+    firsts_[x] = t.from;
+    // The last column's pure pixel must not read past the row.
+    seconds_[x] = static_cast<std::uint16_t>(t.weight != 0 ? t.from + 1 : t.from);
+    std::fill_n(channelWeights_.begin() + static_cast<std::ptrdiff_t>(4 * x), 4, t.weight);
+  }
   wide_.assign(static_cast<std::size_t>(width_) * kHeight, 0);
   drawn_ = false;
 }
@@ -155,14 +234,13 @@ PictureRect SharpScaler::scale(const std::uint8_t* pixels, const std::uint32_t* 
   const auto [oy0, oy1] = readersOf(rows_, y0, y1);
   const std::size_t w = static_cast<std::size_t>(width_);
   // The widened rows keep every picture row; only the changed rows' changed columns move.
+  const int from = columns_[static_cast<std::size_t>(ox0)].from;
+  const int to = std::min<int>(columns_[static_cast<std::size_t>(ox1 - 1)].from + 1, kWidth - 1);
+  std::array<std::uint32_t, kWidth> rowColours;
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* src = pixels + y * kWidth;
-    std::uint32_t* line = wide_.data() + static_cast<std::size_t>(y) * w;
-    for (int x = ox0; x < ox1; ++x) {
-      const ScaleTap t = columns_[static_cast<std::size_t>(x)];
-      std::uint32_t col = colours[src[t.from]];
-      line[x] = t.weight == 0 ? col : blend(col, colours[src[t.from + 1]], t.weight);
-    }
+    for (int x = from; x <= to; ++x) rowColours[static_cast<std::size_t>(x)] = colours[src[x]];
+    widen(rowColours.data(), wide_.data() + static_cast<std::size_t>(y) * w, ox0, ox1);
   }
   const std::size_t span = static_cast<std::size_t>(ox1 - ox0);
   for (int y = oy0; y < oy1; ++y) {
@@ -172,8 +250,7 @@ PictureRect SharpScaler::scale(const std::uint8_t* pixels, const std::uint32_t* 
     if (t.weight == 0) {
       std::memcpy(dst, a, span * sizeof(std::uint32_t));
     } else {
-      const std::uint32_t* b = a + w;
-      for (std::size_t x = 0; x < span; ++x) dst[x] = blend(a[x], b[x], t.weight);
+      blendRow(a, a + w, dst, span, t.weight);
     }
   }
   return {ox0, oy0, ox1 - ox0, oy1 - oy0};

@@ -48,6 +48,11 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
   return rb | ag;
 }
 
+// Writes blend(a[i], b[i], weight) to out[i] for the `n` pixels of a row, several at a time where
+// the processor can (SSE2 on x86-64), with the same result as one at a time.
+void blendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n,
+              std::uint32_t weight);
+
 class SharpScaler {
  public:
   static constexpr int kWidth = 320;
@@ -70,7 +75,13 @@ class SharpScaler {
  private:
   int width_ = 0, height_ = 0;
   Scale mode_ = Scale::sharp;
+  // One picture row in colours, its pixels `x0` to `x1` (output columns) widened into `line`.
+  void widen(const std::uint32_t* rowColours, std::uint32_t* line, int x0, int x1) const;
+
   std::vector<ScaleTap> columns_, rows_;
+  // Each output column's two picture pixels, and its weight for each of a pixel's four channels.
+  std::vector<std::uint16_t> firsts_, seconds_, channelWeights_;
+  bool pureColumns_ = false;         // no column is a blend
   std::vector<std::uint32_t> wide_;  // every picture row, widened to the output width
   bool drawn_ = false;
 };

@@ -128,6 +128,47 @@ TEST(SharpScaler, MatchesTheSlowReadingWithinRoundingAndKeepsToItsRows) {
   }
 }
 
+TEST(SharpScaler, GivesThePlainLoopsPixelsAtEveryWindowSizeTheTestsUse) {
+  std::mt19937 rng(5);
+  std::vector<std::uint8_t> pic(320 * 200);
+  for (auto& p : pic) p = static_cast<std::uint8_t>(rng());
+  std::uint32_t colours[256];
+  for (auto& c : colours) c = rng();
+  for (Scale scale : {Scale::sharp, Scale::smooth}) {
+    for (auto [windowW, windowH] :
+         {std::pair{960, 720}, std::pair{1000, 720}, std::pair{960, 800}, std::pair{1000, 750},
+          std::pair{1001, 733}, std::pair{333, 250}, std::pair{640, 480}, std::pair{800, 600},
+          std::pair{800, 450}, std::pair{800, 800}, std::pair{960, 600}, std::pair{1280, 720},
+          std::pair{1280, 1024}, std::pair{1920, 1080}, std::pair{320, 200}, std::pair{250, 240},
+          std::pair{100, 100}, std::pair{5, 3}}) {
+      const PictureRect r = pictureRect(windowW, windowH, scale);
+      SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(r.w) * r.h);
+      SharpScaler scaler;
+      scaler.resize(r.w, r.h, scale);
+      scaler.scale(pic.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), r.w * 4);
+      // Each output pixel one blend at a time: the row's taps mix two widened rows, each
+      // widened pixel the column's taps' two picture pixels.
+      const auto columns = scale == Scale::sharp ? sharpTaps(320, r.w) : smoothTaps(320, r.w);
+      const auto rows = scale == Scale::sharp ? sharpTaps(200, r.h) : smoothTaps(200, r.h);
+      auto widened = [&](int row, const ScaleTap& c) {
+        const std::uint8_t* line = pic.data() + row * 320;
+        return c.weight == 0 ? colours[line[c.from]]
+                             : blend(colours[line[c.from]], colours[line[c.from + 1]], c.weight);
+      };
+      for (int y = 0; y < r.h; ++y) {
+        const ScaleTap t = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < r.w; ++x) {
+          const ScaleTap c = columns[static_cast<std::size_t>(x)];
+          const std::uint32_t a = widened(t.from, c);
+          const std::uint32_t want = t.weight == 0 ? a : blend(a, widened(t.from + 1, c), t.weight);
+          ASSERT_EQ(out[static_cast<std::size_t>(y) * r.w + x], want) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(SharpScaler, NearestGivesEveryPixelTheSameWholeBlock) {
   // 960 x 720 holds 3 x 3 blocks (960 x 600); 4 x 5 blocks would be 1280 x 1000.
   EXPECT_EQ(pictureRect(960, 720, Scale::nearest), (PictureRect{0, 60, 960, 600}));
