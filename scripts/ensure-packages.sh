@@ -44,6 +44,7 @@ BUILD_PACKAGES=(
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
   "libtomlplusplus-dev:reads the player's settings file"
   "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
+  "libxext-dev:sends the game's pictures to the X server through shared memory"
   "scdoc:writes the manual pages"
   "libcli11-dev:reads the command lines of huxtool and the other programs"
 )

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/pc/timing.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/key_router.h"
 #include "platform/sdl/real_clock.h"
@@ -107,8 +108,12 @@ void onSignal(int sig) {
 // pump) need it often, plugging one in does not.
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
-// The shortest wait that is slept.
-constexpr EmuTime kShortestSleepNs = 200'000;
+// The shortest wait that is slept. The monitor takes its picture 1.18 ms after the vertical sync
+// begins, and the program that woke for the sync waits for nothing else in between: that wait
+// is passed, so a picture goes out with the retrace it belongs to, a millisecond early, instead
+// of costing a wake-up of its own. Every later wait is slept to its very moment, so the real
+// clock is never more than this behind the emulated one.
+constexpr EmuTime kShortestSleepNs = timing::frameStart(1) - timing::vsyncStart(0) + 300'000;
 
 enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
 
@@ -464,8 +469,8 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
       left = until - m.clock.emuAt(SDL_GetPerformanceCounter());
-      // A sleep this short would cost more in the waking than it waits: the moment counts as
-      // come. The emulated moment is the same either way; only the real one is a little early.
+      // The moment counts as come: the emulated moment is the same either way, only the real
+      // one is a little early.
       if (left < kShortestSleepNs) return until;
     }
     m.wait(left, events);

@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/x11_link.h"
+#include "platform/sdl/x11_picture.h"
 
 namespace hux {
 
@@ -63,6 +64,11 @@ class SdlScreen {
   void drawSurface(ScreenRect changed);
   void drawRenderer();
   void drawPausedText(SDL_Surface* surface, const PictureRect& r);
+  // The surface the window's picture is drawn on, ready to be drawn on: the shared picture on X11
+  // (made anew for a new window size), else SDL's window surface.
+  SDL_Surface* surface();
+  // Sends the surface's `part` to the window, or all of it.
+  void send(const SDL_Rect* part);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Link> x11_;
@@ -77,7 +83,9 @@ class SdlScreen {
   SDL_Surface* lastSurface_ = nullptr;  // the surface the bars were last painted on
   PictureRect lastRect_;
   SDL_Surface* staging_ = nullptr;  // for a window surface that is not 32-bit
-  bool surfaceCurrent_ = false;     // the surface shows the scaler's output for what is kept
+  std::unique_ptr<X11Picture> shared_;
+  bool sharing_ = false;         // pictures go through shared_ (remade at each new size)
+  bool surfaceCurrent_ = false;  // the surface shows the scaler's output for what is kept
 
   // Full screen done by the host itself, where no window manager would do it.
   bool ownFullscreen_ = false;
