@@ -368,11 +368,15 @@ PosixFileSystem::PosixFileSystem(std::string directory, std::int64_t settleNs, C
     : dir_(directory.empty() ? std::string(".") : std::move(directory)),
       settleNs_(settleNs),
       changes_(changes),
-      watch_(changes == Changes::none ? nullptr : ChangeWatch::of(dir_)) {}
+      watch_(changes == Changes::seenAtNextOpen ? ChangeWatch::of(dir_) : nullptr) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
-bool PosixFileSystem::takeNotes() {
+void PosixFileSystem::refresh() {
+  ++frame_;
+}
+
+bool PosixFileSystem::quiet() {
   if (!watch_) return false;
   ChangeWatch::Notes notes = watch_->take();
   if (notes == ChangeWatch::Notes::none) return true;
@@ -381,23 +385,22 @@ bool PosixFileSystem::takeNotes() {
   return false;
 }
 
-void PosixFileSystem::refresh() {
-  if (changes_ == Changes::seenAfterRefresh) takeNotes();
-}
-
-bool PosixFileSystem::quiet() {
-  // Read once a frame, the notes wait for the next refresh(), which unvouches for what they say.
-  if (changes_ == Changes::seenAfterRefresh) return watch_ != nullptr;
-  return takeNotes();
-}
-
 bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& kept) {
-  if (changes_ == Changes::none) return true;
-  if (kept.vouched) {
-    if (quiet()) return true;
-  } else if (watch_) {
-    // What was noted before this look, the look itself answers.
-    quiet();
+  switch (changes_) {
+    case Changes::none:
+      return true;
+    case Changes::seenAfterRefresh:
+      // Looked at once a frame, at its first open in the frame.
+      if (kept.lookedIn == frame_) return true;
+      break;
+    case Changes::seenAtNextOpen:
+      if (kept.vouched) {
+        if (quiet()) return true;
+      } else if (watch_) {
+        // What was noted before this look, the look itself answers.
+        quiet();
+      }
+      break;
   }
   // The watch comes before the look, so that a change after the look is noted.
   bool watched = plainName && watch_ && watch_->watchFile(path);
@@ -412,6 +415,7 @@ bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& k
   }
   if (identityOf(st) != kept.identity) return false;
   kept.vouched = watched;
+  kept.lookedIn = frame_;
   return true;
 }
 
@@ -479,7 +483,7 @@ std::unique_ptr<OpenFile> PosixFileSystem::serve(const std::string& path, int fd
                  std::max(identity.modifiedNs, identity.changedNs) + settleNs_ <= readAt;
   if (settled && keptBytes_ + bytes->size() <= kMaxKeptTotal) {
     keptBytes_ += bytes->size();
-    kept_[path] = Kept{identity, bytes};
+    kept_[path] = Kept{identity, bytes, false, frame_};
   }
   return std::make_unique<BytesFile>(std::move(bytes));
 }

@@ -84,12 +84,14 @@ class MemoryFileSystem : public FileSystem {
 // The kernel notes neither writes through a shared memory map nor a mount made over the folder
 // during the run; a copy then stays as it was read until some other change is noted.
 //
-// When the notes are read is the owner's choice (Changes): at every open, so that a change is
-// seen at the file's next open; at each refresh(), which the PC calls once a frame, so that a
-// change is seen at the first open after the next frame begins, within one frame, while the
-// frame's many opens of kept files make no system call at all; or never, for data that does not
-// change during the run (huxsim, the tests): then nothing is watched, and a file is kept as soon
-// as it is read and served as it was read from then on.
+// How soon a change is seen is the owner's choice (Changes): at the file's next open, as above;
+// or at its first open after the next refresh(), which the PC calls at each vertical retrace, so
+// within one frame: a kept file is then looked at once a frame, at its first open in the frame,
+// and nothing is watched (the frame's other opens make no system call, and there is no watch to
+// tear down at the end, which can hold the program up for a few hundredths of a second); or
+// never, for data that does not change during the run (huxsim, the tests): then nothing is
+// watched or looked at, and a file is kept as soon as it is read and served as it was read from
+// then on.
 class PosixFileSystem : public FileSystem {
  public:
   enum class Changes : std::uint8_t { seenAtNextOpen, seenAfterRefresh, none };
@@ -108,8 +110,8 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   const std::string& directory() const { return dir_; }
   std::unique_ptr<OpenFile> open(std::string_view name) override;
-  // With Changes::seenAfterRefresh, takes the notes that came since the last call: a change
-  // among them is seen at the next open of the file. Otherwise nothing.
+  // With Changes::seenAfterRefresh, a change on the disk made before this call is seen at the
+  // file's next open. Otherwise nothing.
   void refresh() override;
 
   // How many times a file's contents came from the disk: a measure of the copy's use.
@@ -131,21 +133,18 @@ class PosixFileSystem : public FileSystem {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     // Looked at while watched, and no change noted since.
     bool vouched = false;
+    // The refresh() count when it was last read or looked at.
+    std::uint64_t lookedIn = 0;
   };
   class ChangeWatch;
   static Identity identityOf(const struct stat& st);
-  // Whether a vouched copy opens without a look: no change noted since the last call (with
-  // Changes::seenAfterRefresh, since the last refresh(), which unvouches for any).
+  // Whether no change was noted since the last call; a change unvouches every kept file.
   bool quiet();
   // Whether the kept file at `path` (named without a folder) opens as it was read, by a look
   // that vouches for it when watched.
   bool stillSame(const std::string& path, bool plainName, Kept& kept);
   // The open file `fd` at `path`, which `st` describes.
   std::unique_ptr<OpenFile> serve(const std::string& path, int fd, const struct stat& st);
-
-  // Takes the notes that came; a change unvouches every kept file, a loss ends the watch.
-  // Whether none came.
-  bool takeNotes();
 
   std::string dir_;
   std::int64_t settleNs_;
@@ -155,6 +154,7 @@ class PosixFileSystem : public FileSystem {
   std::size_t keptBytes_ = 0;
   std::uint64_t diskReads_ = 0;
   std::uint64_t looks_ = 0;
+  std::uint64_t frame_ = 0;  // refresh() calls
   std::unique_ptr<ChangeWatch> watch_;
 };
 

@@ -290,13 +290,14 @@ TEST_F(FilesTest, ThePcSeesAChangedFileWithinAFrameAndFixedFilesNeverChange) {
     EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
     const std::uint64_t looks = disk->looks();
     replace("second");
-    if (disk->watched()) {
-      // Within the frame the copy is served without asking the disk anything.
-      EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
-      EXPECT_EQ(disk->looks(), looks);
-    }
+    // Within the frame the copy is served without asking the disk anything; after the next
+    // retrace one look sees the change.
+    EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
+    EXPECT_EQ(disk->looks(), looks);
+    EXPECT_FALSE(disk->watched());
     pc.advanceBy(kRetraceNs);
     EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "second");
+    EXPECT_EQ(disk->looks(), looks + 1);
   }
   {
     // Fixed files are kept from their first read, however new, and never looked at again.
