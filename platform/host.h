@@ -49,6 +49,10 @@ class Host {
   // Whether a monitor is attached (the video BIOS then reports a VGA) and a speaker can sound.
   virtual bool hasDisplay() const = 0;
   virtual bool hasAudio() const = 0;
+  // Whether anything looks at the monitor's pictures. A host with a display that answers no
+  // (one that only plays the program through) is given none, and the PC spares itself finding
+  // out what changed.
+  virtual bool watchesPictures() const { return hasDisplay(); }
 
   // Lets the emulated moment `until` come: the real-time host sleeps while it serves its window
   // and devices, the headless host jumps. It may return before `until` when input arrives; the

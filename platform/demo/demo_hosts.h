@@ -22,6 +22,7 @@ class HostDecorator : public Host {
 
   bool hasDisplay() const override { return inner_.hasDisplay(); }
   bool hasAudio() const override { return inner_.hasAudio(); }
+  bool watchesPictures() const override { return inner_.watchesPictures(); }
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override {
     return inner_.idle(from, until, events);
   }
@@ -93,6 +94,8 @@ class CapturingHost : public HostDecorator {
  public:
   using HostDecorator::HostDecorator;
 
+  // It keeps the last picture whoever else looks.
+  bool watchesPictures() const override { return hasDisplay(); }
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                const ScreenRect& changed) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;

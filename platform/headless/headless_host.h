@@ -43,6 +43,9 @@ class HeadlessHost : public Host {
     // Keep a copy of the last frame shown (lastFrame, onPresent). A benchmark of play turns
     // it off: the copy is the test's, not the game's.
     bool captureFrames = true;
+    // Whether anything looks at the pictures (lastFrame, onPresent, framesShown, lastChanged):
+    // without, none are presented.
+    bool watchPictures = true;
   };
 
   HeadlessHost() : HeadlessHost(Options{}) {}
@@ -61,6 +64,7 @@ class HeadlessHost : public Host {
   void onPresent(std::function<void(const Frame&)> f) { presentHook_ = std::move(f); }
 
   bool hasDisplay() const override { return options_.display; }
+  bool watchesPictures() const override { return options_.display && options_.watchPictures; }
   bool hasAudio() const override { return options_.audio; }
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,

@@ -142,7 +142,7 @@ std::uint8_t Pc::status() const {
 }
 
 void Pc::showPicture() {
-  if (mode_ != 0x13 || !host_.hasDisplay()) return;
+  if (mode_ != 0x13 || !host_.watchesPictures()) return;
   // The monitor shows the frame buffer through the DAC; tell the host only about a change, and
   // which part of the picture it touched.
   ScreenRect changed;

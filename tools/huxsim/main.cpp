@@ -116,13 +116,16 @@ int run(const Options& o) {
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
-  // Only the state and the screen file need the last picture: a plain run copies no frames.
+  // Only the state and the screen file need the last picture: a plain run neither copies the
+  // pictures nor has the PC find out what changed in them.
+  const bool pictures = o.state.has_value() || o.screen.has_value();
   HeadlessGame m(
       {.display = true,
        .audio = true,
        .stopAt = stopAt,
        .echoText = true,
-       .captureFrames = o.state.has_value() || o.screen.has_value()},
+       .captureFrames = pictures,
+       .watchPictures = pictures},
       {.currentDirectory = o.data, .fixedFiles = true, .heapBytes = o.heap, .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;
