@@ -24,7 +24,9 @@ namespace {
 // The game on the headless host, in the last room (three creatures, the pickup) with the train
 // running and five lives.
 struct Rig : HeadlessGame {
-  Rig() : HeadlessGame({.captureFrames = false}, {.currentDirectory = HUX_DATA_DIR}) {
+  Rig()
+      : HeadlessGame({.captureFrames = false},
+                     {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)}) {
     display.enterGraphicsMode();
     pictures.readPalette("rw0.kyn");
     display.initVBlocks();

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     return kDataExit;
   }
   hux::PcConfig config;
-  config.currentDirectory = data.folder;
+  config.fileSystem = std::make_shared<hux::PosixFileSystem>(data.folder);
   // A game played, or recorded, starts at the desktop's time as a PC would; a demo played without
   // a clock of its own starts where huxsim starts it, so that both play it the same.
   if (demoOptions.play.empty()) config.startTime = hux::localTimeOfDay();

@@ -122,7 +122,9 @@ int run(const Options& o) {
                   .stopAt = stopAt,
                   .echoText = true,
                   .captureFrames = o.state.has_value() || o.screen.has_value()},
-                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = clock});
+                 {.fileSystem = std::make_shared<PosixFileSystem>(o.data),
+                  .heapBytes = o.heap,
+                  .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;
   Game& game = m.game;
