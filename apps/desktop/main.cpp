@@ -138,8 +138,9 @@ int main(int argc, char** argv) {
   const hux::SdlHost::WindowState opened{host.width, host.height, host.fullscreen};
 
   const char* env = std::getenv("HUXLERAMA_DATA");
-  const hux::DataFolderChoice data = hux::findDataFolder(
-      o.data, env ? env : "", s.play.data, hux::executableFolder(), HUX_INSTALLED_DATA_RELATIVE);
+  const hux::DataFolderChoice data =
+      hux::findDataFolder(o.data, env ? env : "", s.play.data, hux::executableFolder(),
+                          HUX_INSTALLED_DATA_RELATIVE, hux::kPaletteFile);
   if (!data.error.empty()) {
     std::cerr << "huxlerama: " << data.error << '\n';
     return kDataExit;
