@@ -90,7 +90,9 @@ class SdlHost : public Host {
   // The window shows black in text mode and until the first picture in graphics mode.
   void videoMode(EmuTime at, std::uint8_t mode) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;
-  // Standard output, or standard error for error lines.
+  // Standard output, or standard error for error lines. Without a window, the first error
+  // line (the program's own "no display") is followed by one of the host's: "huxlerama: " and
+  // why SDL could show none (the X library's or SDL's reason, or the stand-in SDL fell back to).
   void textLine(std::string_view line, bool error) override;
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
