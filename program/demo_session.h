@@ -11,6 +11,7 @@
 //   return demo.run(program);
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +31,9 @@ struct DemoOptions {
 void addDemoOptions(CLI::App& app, DemoOptions& options);
 
 // A demo that cannot be played or a file that cannot be written: the one line to show, and the
-// exit code (65 for a demo that is damaged or from another version, 66 for one that cannot be
-// read, 73 for a recording that cannot be created, 74 for a state that cannot be written).
+// exit code (65 for a demo that is damaged, too big or from another version, 66 for one that
+// cannot be read or is not a regular file, 73 for a recording that cannot be created, 74 for a
+// state that cannot be written).
 struct DemoError {
   std::string message;
   int exitCode;
@@ -45,7 +47,7 @@ class DemoSession {
   static constexpr int kCannotWriteExit = 74;
 
   // Reads the demo to play, if any, and tells on standard error when it breaks off in its last
-  // line. Throws DemoError.
+  // line; opens the state's file, if any. Throws DemoError.
   explicit DemoSession(DemoOptions options);
   ~DemoSession();
   DemoSession(const DemoSession&) = delete;
@@ -59,7 +61,9 @@ class DemoSession {
   PcConfig pcConfig(PcConfig config) const;
 
   // Runs the program to its end (its own, or the demo's) and returns its exit code. On every
-  // way out the recording gets its end line; with --state the state is written at the end.
+  // way out the recording gets its end line; with --state the state is written at the end. A
+  // recording whose write failed midway (told at once on standard error) makes the exit code
+  // 73 where the program's own was 0.
   int run(Program& program);
 
  private:
@@ -68,6 +72,7 @@ class DemoSession {
   std::unique_ptr<demo::ReplayingHost> replaying_;
   std::unique_ptr<demo::RecordingHost> recording_;
   std::unique_ptr<demo::CapturingHost> capturing_;
+  std::ofstream state_;
 };
 
 }  // namespace hux
