@@ -65,7 +65,8 @@ done
 # huxsim's state on standard output is the state alone, though the game wrote its lines.
 printf '1000 tap space\n2000 tap escape\n2500 tap y\n' >"$work/quit.script"
 "$huxsim" --data "$data" --script "$work/quit.script" --state - >"$work/out"
-jq -e '.textLines | length > 0' "$work/out" >/dev/null || {
+[ "$(wc -l <"$work/out")" -eq 1 ] && [ "$(head -c 14 "$work/out")" = '{"timeMs":6000' ] &&
+  grep -q '"textLines":\["Huxlerama' "$work/out" || {
   echo "FAILED: huxsim --state - wrote more than its state:"
   head -c 300 "$work/out"
   failures=$((failures + 1))
