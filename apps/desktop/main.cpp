@@ -18,6 +18,7 @@
 #include "platform/sdl/data_folder.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
+#include "platform/sdl/settings_write.h"
 #include "program/demo_session.h"
 #include "program/program.h"
 
@@ -60,13 +61,6 @@ void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
   app.add_option("--settings", o.settings,
                  "The settings file (default $XDG_CONFIG_HOME/huxlerama/settings.toml)")
       ->option_text("FILE");
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
@@ -167,12 +161,11 @@ int main(int argc, char** argv) {
   }
 
   // The window's size and full screen are remembered; everything else in the file stays.
-  if (window && !settingsPath.empty() && std::filesystem::exists(settingsPath) &&
+  if (window && !settingsPath.empty() &&
       (window->width != opened.width || window->height != opened.height ||
        window->fullscreen != opened.fullscreen)) {
-    const std::string text = hux::withWindowRemembered(readWhole(settingsPath), window->width,
-                                                       window->height, window->fullscreen);
-    const std::string error = hux::writeSettingsFile(settingsPath, text);
+    const std::string error =
+        hux::rememberWindow(settingsPath, window->width, window->height, window->fullscreen);
     if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
   }
   // Ended by a signal: the shell's convention, 128 and its number.
