@@ -95,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool stopped = false;
   for (std::size_t step = 0; step < 4 * script.events.size() + 64 && !stopped; ++step) {
     draw = draw * 1664525u + 1013904223u;
-    // A script that never ends is asked about far beyond its last event.
-    const EmuTime far = replay.end() ? *replay.end() + 1
-                                     : (script.events.empty() ? 0 : script.events.back().at) + 1;
-    const EmuTime span = (draw >> 28) < 8 ? EmuTime{draw >> 12} : far;
-    const EmuTime until = now + span;
+    // A script that never ends is asked about up to just past its last event, again and again.
+    const EmuTime lastAt = script.events.empty() ? 0 : script.events.back().at;
+    const EmuTime until = (draw >> 28) < 8 ? now + EmuTime{draw >> 12}
+                          : replay.end()   ? now + *replay.end() + 1
+                                           : std::max(now, lastAt) + 1;
     const std::size_t before = handed.size();
     try {
       const EmuTime reached = replay.idle(now, until, handed);
