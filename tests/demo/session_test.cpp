@@ -75,7 +75,8 @@ TEST_F(Session, ARecordingIsEndedOnEveryWayOut) {
     for (const InputEvent& e : demo::parseScript(c.script, Game::kVersion).events) {
       host.schedule(e);
     }
-    const PcConfig config = session.pcConfig({.currentDirectory = c.data.string()});
+    const PcConfig config =
+        session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(c.data.string())});
     Program program(session.wrap(host, config.startTime), config);
     EXPECT_EQ(session.run(program), c.exitCode);
 
@@ -190,7 +191,8 @@ TEST_F(Session, ARecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
   HeadlessHost host(HeadlessHost::Options{.stopAt = 60'000 * kNsPerMs, .echoText = false});
   const demo::Script played = demo::parseScript(script, Game::kVersion);
   for (const InputEvent& e : played.events) host.schedule(e);
-  const PcConfig config = session.pcConfig({.currentDirectory = HUX_DATA_DIR});
+  const PcConfig config =
+      session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
   Program program(session.wrap(host, config.startTime), config);
   ::testing::internal::CaptureStderr();
   const int code = session.run(program);
@@ -240,7 +242,8 @@ TEST_F(Session, AScriptWithoutAnEndPlaysOnPastItsLastKey) {
   options.play = file.string();
   DemoSession session(options);
   HeadlessHost host(HeadlessHost::Options{.stopAt = 9000 * kNsPerMs, .echoText = false});
-  const PcConfig config = session.pcConfig({.currentDirectory = HUX_DATA_DIR});
+  const PcConfig config =
+      session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
   Program program(session.wrap(host, config.startTime), config);
   EXPECT_EQ(session.run(program), 0);
   EXPECT_GT(program.pc.now(), 8900 * kNsPerMs);
