@@ -53,9 +53,10 @@ Host& DemoSession::wrap(Host& inner, const TimeOfDay& startTime) {
   if (!options_.record.empty()) {
     const std::string file = options_.record;
     recording_ = std::make_unique<demo::RecordingHost>(
-        *host, file, Game::kVersion, startTime, [file](const std::string& reason) {
+        *host, file, Game::kVersion, startTime, [this, file](const std::string& reason) {
           std::cerr << "huxlerama: " << file << ": cannot be written (" << reason
                     << "); the recording stops here, the game goes on\n";
+          if (notice_) notice_("Not recording: " + reason);
         });
     if (!recording_->ok()) {
       throw DemoError{options_.record + ": cannot be created", kCannotCreateExit};

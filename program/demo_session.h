@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ class DemoSession {
   // the state around it, as the options ask; a recording starts at `startTime`, the PC's. Throws
   // DemoError when the recording cannot be created. Call once.
   Host& wrap(Host& inner, const TimeOfDay& startTime);
+  // Where a line for the player goes on the picture (a host that can show one gives it): the
+  // recording that stopped at a failed write, beside its line on standard error.
+  void onNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
   // `config` with the start time: --clock, else the demo's clock line, else as it was.
   PcConfig pcConfig(PcConfig config) const;
 
@@ -73,6 +77,7 @@ class DemoSession {
   std::unique_ptr<demo::RecordingHost> recording_;
   std::unique_ptr<demo::CapturingHost> capturing_;
   std::ofstream state_;
+  std::function<void(const std::string&)> notice_;
 };
 
 }  // namespace hux

@@ -193,6 +193,8 @@ TEST_F(Session, ARecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
   for (const InputEvent& e : played.events) host.schedule(e);
   const PcConfig config =
       session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
+  std::vector<std::string> shown;
+  session.onNotice([&](const std::string& line) { shown.push_back(line); });
   Program program(session.wrap(host, config.startTime), config);
   ::testing::internal::CaptureStderr();
   const int code = session.run(program);
@@ -202,6 +204,7 @@ TEST_F(Session, ARecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
   EXPECT_EQ(told, "huxlerama: " + options.record +
                       ": cannot be written (No space left on device); the recording stops here, "
                       "the game goes on\n");
+  EXPECT_EQ(shown, std::vector<std::string>{"Not recording: No space left on device"});
   // The game went on to the window's close.
   EXPECT_EQ(program.pc.now(), 12000 * kNsPerMs);
   // Whole lines only, every one as it was recorded: a demo that replays up to its last key.
