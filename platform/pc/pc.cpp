@@ -490,6 +490,19 @@ std::optional<std::string> Pc::restore(const PcState& s) {
     return "a timer divisor out of range";
   }
   if (s.startTicks < 0 || s.startTicks >= timing::kTicksPerDay) return "a tick count beyond a day";
+  // Times far beyond any run would overflow the arithmetic of the devices' timing.
+  constexpr EmuTime kLatest = EmuTime{1} << 52;
+  auto sane = [&](EmuTime t) { return t >= 0 && t <= kLatest; };
+  if (!sane(s.now) || !sane(s.hostDue) || !sane(s.hostReached) || !sane(s.shownAt) ||
+      !sane(s.keyboard.nextRepeat)) {
+    return "a moment beyond any run";
+  }
+  std::int64_t frame = timing::frameAt(s.now);
+  if (s.nextVsyncFrame < 0 || s.nextVsyncFrame > frame + 2 || s.nextPictureFrame < 0 ||
+      s.nextPictureFrame > frame + 2) {
+    return "a frame of the monitor out of step with the clock";
+  }
+  if (s.pollRepeats < 0 || s.pollRepeats > 2) return "a poll repeated out of count";
   if (auto why = heap_.refusal(s.heap)) return why;
   if (auto name = files_.restore(s.files)) return "the file " + *name + " cannot be opened again";
   now_ = s.now;
