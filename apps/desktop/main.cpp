@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   }
   const hux::Settings& s = read.settings;
   hux::SdlHost::Options host;
-  host.bindings = hux::Bindings(s, settingsPath, read.problems);
+  host.bindings = hux::Bindings(s.keys, s.gamepad, settingsPath, read.problems);
   for (const std::string& p : read.problems) std::cerr << "huxlerama: " << p << '\n';
 
   host.width = s.window.width;

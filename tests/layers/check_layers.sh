@@ -31,6 +31,25 @@ forbid platform/pc platform/runtime.h platform/runtime.cpp platform/host.h platf
   "$hosts|game/|display/|images/|program/|tools/"
 # A host knows the PC's Host interface, not the game.
 forbid platform/headless platform/sdl platform/web -- "game/|display/|images/|program/|tools/"
+# The player's side is every host's: it knows none of them, nor the game.
+forbid platform/player -- "$hosts|game/|display/|images/|program/|tools/"
+
+# No host keeps a player's side of its own: no key router, no pause, no bindings, no pad
+# directions but the shared ones.
+own=$(grep -rnE '(class|struct) +(KeyRouter|Bindings|Pause|PauseReason|AxisDirections|Target)\b|enum +(class +)?PauseReason|pauseReasons|by(Focus|Minimise)\b' \
+  "$src/platform/sdl" "$src/platform/web" 2>/dev/null | sed "s|^$src/||")
+if [ -n "$own" ]; then
+  echo "a host with a player's side of its own:"
+  echo "$own"
+  failures=$((failures + 1))
+fi
+for host in platform/sdl/sdl_host.cpp; do
+  if [ -f "$src/$host" ] && ! grep -q '#include "platform/player/player_input.h"' "$src/$host"; then
+    echo "$host does not take its keys and pause from the player's side"
+    failures=$((failures + 1))
+  fi
+done
+
 # The one wiring is the same on every host.
 forbid program/program.h program/program.cpp -- "$hosts|tools/"
 
