@@ -43,12 +43,22 @@ if [ -n "$own" ]; then
   echo "$own"
   failures=$((failures + 1))
 fi
-for host in platform/sdl/sdl_host.cpp; do
-  if [ -f "$src/$host" ] && ! grep -q '#include "platform/player/player_input.h"' "$src/$host"; then
+for host in platform/sdl/sdl_host platform/web/web_host; do
+  if [ -f "$src/$host.cpp" ] && ! cat "$src/$host".{h,cpp} | grep -q '#include "platform/player/player_input.h"'; then
     echo "$host does not take its keys and pause from the player's side"
     failures=$((failures + 1))
   fi
 done
+
+# Nor does the page's script: it hands every key over as it comes, and shows the pause it is told
+# of.
+page=$(grep -nE 'held\.(add|delete|has)|releaseAll|takeKey|setPaused\(!paused\)|setPaused\(true\)' \
+  "$src"/apps/web/*.js 2>/dev/null | sed "s|^$src/||")
+if [ -n "$page" ]; then
+  echo "the page with a player's side of its own:"
+  echo "$page"
+  failures=$((failures + 1))
+fi
 
 # The one wiring is the same on every host.
 forbid program/program.h program/program.cpp -- "$hosts|tools/"
