@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
     const hux::TimeOfDay start = startClock.value_or(hux::localTimeOfDay());
     startClock.reset();
     hux::demo::RecordingHost demo(web, kRecording, hux::Game::kVersion, start);
-    hux::Program game(demo, {.currentDirectory = kDataDir, .startTime = start});
+    hux::Program game(
+        demo, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir), .startTime = start});
     recording = &demo;
     program = &game;
     frames = 0;
