@@ -3,8 +3,6 @@
 // a map of names to bytes (the tests, the fuzz targets and the browser). The DOS handle table in
 // files.h sits on either, so the game reads the same bytes the same way from both.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,7 +10,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+// The disk's own description of a file, known here only by name, so that no POSIX header
+// reaches the emulated PC's users.
+struct stat;
 
 namespace hux {
 
@@ -105,6 +108,8 @@ class PosixFileSystem : public FileSystem {
   // `settleNs` other than kSettleNs is for tests that need a file kept at once.
   explicit PosixFileSystem(std::string directory = ".", std::int64_t settleNs = kSettleNs,
                            Changes changes = Changes::seenAtNextOpen);
+  PosixFileSystem(std::string directory, Changes changes)
+      : PosixFileSystem(std::move(directory), kSettleNs, changes) {}
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,42 +14,18 @@
 #include <iostream>
 
 #include "platform/pc/timing.h"
+#include "platform/player/player_input.h"
 #include "platform/sdl/gamepad.h"
-#include "platform/sdl/key_router.h"
 #include "platform/sdl/real_clock.h"
+#include "platform/sdl/scancodes.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_screen.h"
+#include "platform/sdl/video_start.h"
 
 namespace hux {
 
 namespace {
-
-// SDL's stand-ins for a screen: on a machine with no desktop SDL falls back to them and reports
-// success, though nobody can see the window.
-bool isVirtualDriver(std::string_view driver) {
-  return driver == "offscreen" || driver == "dummy";
-}
-
-// Whether SDL_VIDEODRIVER (a name, or a comma-separated list) names `driver`: then the stand-in
-// is what the user asked for, a test's window, say.
-bool askedFor(std::string_view driver) {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (!asked) return false;
-  std::string_view list(asked);
-  while (!list.empty()) {
-    std::size_t comma = std::min(list.find(','), list.size());
-    std::string_view name = list.substr(0, comma);
-    if (name.size() == driver.size() &&
-        std::equal(name.begin(), name.end(), driver.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
-    list.remove_prefix(std::min(comma + 1, list.size()));
-  }
-  return false;
-}
 
 // Standard error goes to /dev/null while it lives. The sound libraries that SDL tries in turn
 // (ALSA, JACK, ...) complain there about every device they do not find, and so do the video
@@ -115,7 +90,15 @@ constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
 // clock is never more than this behind the emulated one.
 constexpr EmuTime kShortestSleepNs = timing::frameStart(1) - timing::vsyncStart(0) + 300'000;
 
-enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
+// A desktop key's place, and what it types when that is a letter or a digit (SDL's keycode for
+// them is the character itself).
+HostKey placeOf(const SDL_Keysym& k) {
+  return k.scancode == SDL_SCANCODE_PAUSE ? kPauseKey : pcKeyFromScancode(k.scancode);
+}
+char typedBy(const SDL_Keysym& k) {
+  const bool alnum = (k.sym >= 'a' && k.sym <= 'z') || (k.sym >= '0' && k.sym <= '9');
+  return alnum ? static_cast<char>(k.sym) : 0;
+}
 
 }  // namespace
 
@@ -123,12 +106,14 @@ struct SdlHost::Impl {
   Options options;
   bool events = false, video = false, audioOn = false, audioWanted = false;
   std::string driver;
+  // Why there is no window, for the line under the program's first error line.
+  std::string videoProblem;
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
   RealClock clock{SDL_GetPerformanceFrequency()};
-  KeyRouter router;
+  PlayerInput input;
   std::unique_ptr<Gamepads> pads;
-  std::vector<Gamepads::Control> padControls;
+  std::vector<Gamepads::Event> padEvents;
   struct sigaction oldInt {
   }, oldTerm{};
   bool ownInt = false, ownTerm = false;
@@ -137,13 +122,11 @@ struct SdlHost::Impl {
 
   // The span of the idle() being served, for stamping what arrives.
   EmuTime from = 0, until = 0, lastStamp = 0;
-  std::uint8_t pauseReasons = 0;
-  EmuTime pausedAt = 0;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
   bool pumpNow = true;
 
-  bool paused() const { return pauseReasons != 0; }
+  bool paused() const { return input.paused(); }
 
   void openAudio() {
     if (!audioWanted) return;
@@ -170,7 +153,7 @@ struct SdlHost::Impl {
   }
 
   EmuTime stamp() {
-    if (paused()) return lastStamp = std::max(lastStamp, pausedAt);
+    if (paused()) return lastStamp = std::max(lastStamp, input.pausedAt());
     EmuTime t = std::clamp(clock.emuAt(SDL_GetPerformanceCounter()), from, until);
     lastStamp = std::max(lastStamp, t);
     return lastStamp;
@@ -182,39 +165,29 @@ struct SdlHost::Impl {
     out.push_back({InputEvent::Kind::quit, 0, stamp()});
   }
 
-  void setPause(std::uint8_t reasons, std::vector<InputEvent>& out) {
-    const bool was = paused();
-    if (reasons != 0 && !was) pausedAt = stamp();
-    pauseReasons = reasons;
-    if (was == paused()) return;
-    if (paused()) {
+  // What the player's side made of something that came in.
+  void react(PlayerInput::Reaction r) {
+    if (r.pause == Pause::Change::began) {
       if (audio) audio->pause(true);
       if (screen) screen->setPaused(true);
-      return;
+    } else if (r.pause == Pause::Change::ended) {
+      // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
+      clock.anchor(input.pausedAt(), SDL_GetPerformanceCounter());
+      if (audio) {
+        audio->setClock(clock);
+        audio->pause(false);
+      }
+      if (screen) screen->setPaused(false);
+      lastStamp = std::max(lastStamp, input.pausedAt());
     }
-    // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
-    clock.anchor(pausedAt, SDL_GetPerformanceCounter());
-    if (audio) {
-      audio->setClock(clock);
-      audio->pause(false);
-    }
-    if (screen) screen->setPaused(false);
-    lastStamp = std::max(lastStamp, pausedAt);
-    router.resume(pausedAt, out);
-  }
-
-  void act(HostAction action, std::vector<InputEvent>& out) {
-    switch (action) {
-      case HostAction::pause:
-        // The pause key ends any pause, whatever began it.
-        setPause(paused() ? 0 : byKey, out);
-        break;
+    switch (r.action) {
       case HostAction::screenshot:
         screenshot();
         break;
       case HostAction::fullscreen:
         if (screen) screen->toggleFullscreen();
         break;
+      case HostAction::pause:
       case HostAction::none:
         break;
     }
@@ -240,21 +213,6 @@ struct SdlHost::Impl {
     }
   }
 
-  // A desktop key, a gamepad button or a stick direction went down or up, meaning `t`.
-  void control(std::uint32_t source, Target t, bool down, std::vector<InputEvent>& out) {
-    if (!down) {
-      router.release(source, paused(), stamp(), out);
-      return;
-    }
-    if (router.down(source)) return;  // the desktop's own repeat
-    if (t.action != HostAction::none) {
-      router.press(source, 0, paused(), stamp(), out);
-      act(t.action, out);
-      return;
-    }
-    router.press(source, t.key, paused(), stamp(), out);
-  }
-
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
       case SDL_QUIT:
@@ -270,44 +228,52 @@ struct SdlHost::Impl {
       case SDL_KEYUP: {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
-        const std::uint32_t source = KeyRouter::keySource(code);
+        const HostKey place = placeOf(e.key.keysym);
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !router.down(source)) {
+        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !input.keyDown(place)) {
           // Alt+Enter is the window's; the Enter's release is not the program's either.
-          control(source, {0, HostAction::fullscreen}, true, out);
+          react(input.keyAs(place, {0, HostAction::fullscreen}, true, stamp(), out));
           break;
         }
-        control(source, options.bindings.forKey(code, e.key.keysym.sym), down, out);
+        react(input.key(place, typedBy(e.key.keysym), down, stamp(), out));
         break;
       }
       case SDL_WINDOWEVENT:
         if (screen && e.window.windowID == screen->windowId()) {
-          std::uint8_t reasons = pauseReasons;
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
-              if (options.pauseOnFocusLoss) reasons |= byFocus;
-              break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-              reasons &= static_cast<std::uint8_t>(~byFocus);
+              react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
-              reasons |= byMinimise;
+              react(input.minimised(true, stamp(), out));
               break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-              reasons &= static_cast<std::uint8_t>(~byMinimise);
+              react(input.minimised(false, stamp(), out));
               break;
             default:
               break;
           }
-          setPause(reasons, out);
         }
         if (screen) screen->handle(e);
         break;
       default:
-        if (pads && pads->handle(e, options.bindings, padControls)) {
-          for (const Gamepads::Control& c : padControls) control(c.source, c.target, c.down, out);
-          padControls.clear();
+        if (pads && pads->handle(e, padEvents)) {
+          for (const Gamepads::Event& p : padEvents) {
+            switch (p.kind) {
+              case Gamepads::Event::Kind::button:
+                react(input.padButton(p.pad, p.index, p.value != 0, stamp(), out));
+                break;
+              case Gamepads::Event::Kind::axis:
+                react(input.padAxis(p.pad, p.index, p.value, stamp(), out));
+                break;
+              case Gamepads::Event::Kind::gone:
+                input.padGone(p.pad, stamp(), out);
+                break;
+            }
+          }
+          padEvents.clear();
         } else if (screen) {
           screen->handle(e);
         }
@@ -365,6 +331,7 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.options = std::move(options);
   const Options& o = m.options;
+  m.input = PlayerInput(o.bindings, o.pauseOnFocusLoss);
   if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signalPipe[0] = signalPipe[1] = -1;
   }
@@ -382,17 +349,17 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
     m.ownTerm = ::sigaction(SIGTERM, &act, nullptr) == 0;
   }
   m.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-  bool videoUp = false;
-  if (m.events) {
-    StderrMuted quiet;
-    videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  if (videoUp) {
+  const VideoStart video =
+      m.events ? startVideo()
+               : VideoStart{false, "", std::string("SDL did not start: ") + SDL_GetError()};
+  m.videoProblem = video.problem;
+  if (video.up) {
     m.video = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    m.driver = driver ? driver : "";
-    if (!isVirtualDriver(m.driver) || askedFor(m.driver)) m.screen = SdlScreen::open(o);
+    m.driver = video.driver;
+    SDL_ClearError();
+    m.screen = SdlScreen::open(o);
     if (!m.screen) {
+      m.videoProblem = std::string("the window could not be opened: ") + SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       m.video = false;
       m.driver.clear();
@@ -496,7 +463,13 @@ void SdlHost::speaker(EmuTime at, std::uint32_t divisor) {
 
 void SdlHost::textLine(std::string_view line, bool error) {
   std::ostream& out = error ? std::cerr : std::cout;
-  out << line << '\n' << std::flush;
+  out << line << '\n';
+  // The program's own line says that there is no display; the host's says why, once.
+  if (error && !impl_->screen && !impl_->videoProblem.empty()) {
+    out << "huxlerama: " << impl_->videoProblem << '\n';
+    impl_->videoProblem.clear();
+  }
+  out << std::flush;
 }
 
 std::string SdlHost::videoDriver() const {

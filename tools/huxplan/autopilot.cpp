@@ -44,7 +44,8 @@ class Pilot {
   explicit Pilot(const AutopilotOptions& o)
       : options_(o),
         m_({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs},
-           {.currentDirectory = o.data, .fixedFiles = true, .startTime = o.clock}) {
+           {.fileSystem = std::make_shared<PosixFileSystem>(o.data, PosixFileSystem::Changes::none),
+            .startTime = o.clock}) {
     m_.runtime.setRandomDraws({0});
   }
 
