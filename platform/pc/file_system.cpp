@@ -20,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace hux {
 
@@ -260,7 +262,17 @@ class PosixFileSystem::ChangeWatch {
     return watch;
   }
 
-  ~ChangeWatch() { ::close(fd_); }
+  // Closing the descriptor waits for the kernel to let go of every watch, which can take a
+  // few hundredths of a second: a thread of its own does it, so that the program goes on (and
+  // ends) without waiting.
+  ~ChangeWatch() {
+    const int fd = fd_;
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+    }
+  }
   ChangeWatch(const ChangeWatch&) = delete;
   ChangeWatch& operator=(const ChangeWatch&) = delete;
 
@@ -370,12 +382,13 @@ PosixFileSystem::PosixFileSystem(std::string directory, std::int64_t settleNs, C
     : dir_(directory.empty() ? std::string(".") : std::move(directory)),
       settleNs_(settleNs),
       changes_(changes),
-      watch_(changes == Changes::seenAtNextOpen ? ChangeWatch::of(dir_) : nullptr) {}
+      watch_(changes == Changes::none ? nullptr : ChangeWatch::of(dir_)) {}
 
 PosixFileSystem::~PosixFileSystem() = default;
 
 void PosixFileSystem::refresh() {
   ++frame_;
+  if (changes_ == Changes::seenAfterRefresh) quiet();
 }
 
 bool PosixFileSystem::quiet() {
@@ -392,8 +405,9 @@ bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& k
     case Changes::none:
       return true;
     case Changes::seenAfterRefresh:
-      // Looked at once a frame, at its first open in the frame.
-      if (kept.lookedIn == frame_) return true;
+      // The notes are read at refresh(); without them, a kept file is looked at once a frame,
+      // at its first open in the frame.
+      if ((kept.vouched && watch_) || kept.lookedIn == frame_) return true;
       break;
     case Changes::seenAtNextOpen:
       if (kept.vouched) {

@@ -40,8 +40,8 @@ class FileSystem {
   // in the case of ASCII letters (the first in byte order when several do), as DOS matches
   // names. nullptr when there is none, or it is not a regular file, or it cannot be read.
   virtual std::unique_ptr<OpenFile> open(std::string_view name) = 0;
-  // Called by the PC once a frame: what a file system takes note of between opens, it takes in
-  // here (see PosixFileSystem::Changes).
+  // Called by the PC at each vertical retrace: a file system that asks the disk about its
+  // files only now and then asks again after it (see PosixFileSystem::Changes).
   virtual void refresh() {}
 };
 
@@ -89,12 +89,11 @@ class MemoryFileSystem : public FileSystem {
 //
 // How soon a change is seen is the owner's choice (Changes): at the file's next open, as above;
 // or at its first open after the next refresh(), which the PC calls at each vertical retrace, so
-// within one frame: a kept file is then looked at once a frame, at its first open in the frame,
-// and nothing is watched (the frame's other opens make no system call, and there is no watch to
-// tear down at the end, which can hold the program up for a few hundredths of a second); or
-// never, for data that does not change during the run (huxsim, the tests): then nothing is
-// watched or looked at, and a file is kept as soon as it is read and served as it was read from
-// then on.
+// within one frame: the notes are then read once a frame, in refresh(), and the opens of kept
+// files between make no system call at all (where nothing is watched, a kept file is looked at
+// once a frame, at its first open in the frame); or never, for data that does not change during
+// the run (huxsim, the tests): then nothing is watched or looked at, and a file is kept as soon
+// as it is read and served as it was read from then on.
 class PosixFileSystem : public FileSystem {
  public:
   enum class Changes : std::uint8_t { seenAtNextOpen, seenAfterRefresh, none };
@@ -116,7 +115,7 @@ class PosixFileSystem : public FileSystem {
   const std::string& directory() const { return dir_; }
   std::unique_ptr<OpenFile> open(std::string_view name) override;
   // With Changes::seenAfterRefresh, a change on the disk made before this call is seen at the
-  // file's next open. Otherwise nothing.
+  // file's next open: the change notes are read here. Otherwise nothing.
   void refresh() override;
 
   // How many times a file's contents came from the disk: a measure of the copy's use.

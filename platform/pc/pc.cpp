@@ -66,7 +66,7 @@ bool Pc::step(EmuTime t) {
   keyboard_.repeatUntil(now_);
   if (now_ >= timing::vsyncStart(nextVsyncFrame_)) {
     ++retraces_;
-    // Once a frame, not at each of the frame's opens, the files are asked whether they changed.
+    // The disk is asked again whether the files changed once a frame, not at every open.
     files_.fileSystem().refresh();
     nextVsyncFrame_ = timing::frameAt(now_) + 1;
     if (timing::vsyncStart(nextVsyncFrame_ - 1) > now_) --nextVsyncFrame_;

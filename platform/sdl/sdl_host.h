@@ -79,10 +79,12 @@ class SdlHost : public Host {
   bool hasDisplay() const override;
   bool hasAudio() const override;
   // Sleeps until the real time of `until` while it serves the window, and returns early when
-  // keys or a quit arrive, stamped with the emulated moment they came. When the emulated clock
-  // has fallen more than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the
-  // clock is tied anew at `from` instead of running fast to catch up. While paused it does not
-  // return (but for a quit): the emulated clock stands still and goes on from the same moment.
+  // keys or a quit arrive, stamped with the emulated moment they came. A wait of less than
+  // about 1.5 ms (as from the vertical sync to the monitor's picture) is not slept: `until` is
+  // returned at once, a little before its real time. When the emulated clock has fallen more
+  // than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the clock is tied
+  // anew at `from` instead of running fast to catch up. While paused it does not return (but
+  // for a quit): the emulated clock stands still and goes on from the same moment.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Shows the picture at once, without waiting for the desktop's vertical sync.
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,

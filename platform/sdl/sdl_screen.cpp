@@ -162,6 +162,7 @@ SDL_Surface* SdlScreen::surface() {
   if (!shared_ || shared_->surface()->w != w || shared_->surface()->h != h) {
     shared_.reset();
     shared_ = X11Picture::open(*x11_, w, h);
+    surfaceCurrent_ = false;  // a new picture, whatever its address: drawn whole
     if (!shared_) {
       // The server took a picture before: SDL's surface will serve as well.
       sharing_ = false;

@@ -294,7 +294,6 @@ TEST_F(FilesTest, ThePcSeesAChangedFileWithinAFrameAndFixedFilesNeverChange) {
     // retrace one look sees the change.
     EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "first");
     EXPECT_EQ(disk->looks(), looks);
-    EXPECT_FALSE(disk->watched());
     pc.advanceBy(kRetraceNs);
     EXPECT_EQ(contentsOf(pc.files(), "hero.hux"), "second");
     EXPECT_EQ(disk->looks(), looks + 1);
