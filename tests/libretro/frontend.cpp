@@ -60,7 +60,8 @@ Frontend::~Frontend() {
 void Frontend::run(int n) {
   for (int i = 0; i < n; ++i) {
     videoCalls = polls = audioCalls = statesBeforePoll = 0;
-    soundPerRun.push_back(0);
+    if (keep || soundPerRun.empty()) soundPerRun.push_back(0);
+    soundPerRun.back() = 0;
     run_();
     ++runs;
   }
@@ -120,7 +121,7 @@ void Frontend::video(const void* data, unsigned width, unsigned height, std::siz
   f.width = width;
   f.height = height;
   f.pitch = pitch;
-  if (!data) return;
+  if (!data || !f.keep) return;
   f.picture.resize(std::size_t{width} * height);
   for (unsigned y = 0; y < height; ++y) {
     std::memcpy(&f.picture[std::size_t{y} * width], static_cast<const char*>(data) + y * pitch,
@@ -135,11 +136,12 @@ void Frontend::sample(std::int16_t left, std::int16_t right) {
 std::size_t Frontend::batch(const std::int16_t* data, std::size_t frames) {
   Frontend& f = *current;
   ++f.audioCalls;
+  f.soundPerRun.back() += frames;
+  if (!f.keep) return frames;
   for (std::size_t i = 0; i < frames; ++i) {
     f.sound.push_back(data[2 * i]);
     if (data[2 * i] != data[2 * i + 1]) f.channelsAlike = false;
   }
-  f.soundPerRun.back() += frames;
   return frames;
 }
 

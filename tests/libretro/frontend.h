@@ -32,6 +32,10 @@ class Frontend {
   // A key event through the core's keyboard callback, as a frontend sends it at once.
   void key(unsigned retroKey, bool down);
 
+  // Whether to copy each picture and the sound; a benchmark of the core leaves the copies out,
+  // as they are the frontend's work.
+  bool keep = true;
+
   // What the core told and asked for.
   bool noGame = false;
   bool xrgb8888 = false;
