@@ -35,8 +35,9 @@ std::shared_ptr<FileSystem> filesInMemory() {
 // huxsim's run as it is, on the data folder; or with the files in memory, to tell the core's own
 // cost from what reading the files costs.
 void huxsimSpan(std::shared_ptr<FileSystem> files) {
-  HeadlessGame g({.stopAt = timing::frameStart(kFrames), .captureFrames = false},
-                 {.currentDirectory = HUX_DATA_DIR, .fileSystem = std::move(files)});
+  HeadlessGame g(
+      {.stopAt = timing::frameStart(kFrames), .captureFrames = false},
+      {.fileSystem = files ? std::move(files) : std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
   for (std::int64_t n : kSpaces) {
     g.host.press(timing::frameStart(n), keys::space);
     g.host.release(timing::frameStart(n + 2), keys::space);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/file_system.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/timing.h"
 #include "program/headless_game.h"
@@ -55,7 +56,8 @@ struct Huxsim {
 };
 Huxsim huxsim(const std::vector<Step>& steps, const std::vector<std::int64_t>& shown,
               std::int64_t frames) {
-  HeadlessGame g({.stopAt = timing::frameStart(frames)}, {.currentDirectory = HUX_DATA_DIR});
+  HeadlessGame g({.stopAt = timing::frameStart(frames)},
+                 {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
   for (const Step& s : steps) {
     g.host.schedule({s.down ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp, s.key,
                      timing::frameStart(s.frame)});

@@ -16,7 +16,7 @@ namespace {
 struct Machine : HeadlessGame {
   Machine(const std::string& data, TimeOfDay clock, std::int64_t untilMs)
       : HeadlessGame({.display = true, .audio = true, .stopAt = untilMs * kNsPerMs},
-                     {.currentDirectory = data, .startTime = clock}) {
+                     {.fileSystem = std::make_shared<PosixFileSystem>(data), .startTime = clock}) {
     runtime.setRandomDraws({0});
   }
 };
