@@ -4,22 +4,15 @@
 
 #include <libretro.h>
 
-#include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "apps/libretro/embedded_data.h"
+#include "platform/libretro/embedded_files.h"
 #include "platform/libretro/retro_host.h"
-#include "platform/libretro/retro_keys.h"
-#include "platform/pc/file_system.h"
-#include "platform/pc/timing.h"
-#include "platform/sdl/gamepad.h"
+#include "platform/libretro/retro_input.h"
 #include "program/program.h"
 
 namespace {
@@ -30,10 +23,6 @@ retro_audio_sample_batch_t audioBatch = nullptr;
 retro_input_poll_t inputPoll = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t logPrintf = nullptr;
-
-// Source ids for the host's key router: the keyboard's keys are their libretro codes.
-constexpr std::uint32_t kPadSource = 0x10000;
-constexpr std::uint32_t kStickSource = 0x10100;
 
 // One game on one fresh PC, as a retro_reset starts anew.
 struct Game {
@@ -58,22 +47,13 @@ struct Game {
   }
 };
 
-std::shared_ptr<hux::MemoryFileSystem> files;
+std::shared_ptr<hux::FileSystem> files;
 std::unique_ptr<Game> game;
+hux::RetroInput input;
 bool shutdownAsked = false;
 
-// What the pad held at the last frame, and the left stick's directions.
-std::array<bool, 16> padHeld{};
-hux::AxisDirections stickX, stickY;
-
-// Keys from the frontend's keyboard callback, which may come on any thread: taken at the next
-// frame.
-std::mutex keyMutex;
-std::vector<std::pair<unsigned, bool>> keyEvents;
-
 void RETRO_CALLCONV keyboardEvent(bool down, unsigned keycode, std::uint32_t, std::uint16_t) {
-  std::lock_guard lock(keyMutex);
-  keyEvents.emplace_back(keycode, down);
+  input.keyboardEvent(down, keycode);
 }
 
 void fallbackLog(enum retro_log_level, const char* format, ...) {
@@ -83,80 +63,11 @@ void fallbackLog(enum retro_log_level, const char* format, ...) {
   va_end(args);
 }
 
-std::shared_ptr<hux::MemoryFileSystem> embeddedFiles() {
-  auto fs = std::make_shared<hux::MemoryFileSystem>();
-  for (std::size_t i = 0; i < hux::retro::kEmbeddedFileCount; ++i) {
-    const hux::retro::EmbeddedFile& f = hux::retro::kEmbeddedFiles[i];
-    fs->put(f.name, std::vector<std::uint8_t>(f.begin, f.end));
-  }
-  return fs;
-}
-
 void newGame() {
   game.reset();
   game = std::make_unique<Game>(files);
   shutdownAsked = false;
-  padHeld = {};
-  stickX = {};
-  stickY = {};
-  std::lock_guard lock(keyMutex);
-  keyEvents.clear();
-}
-
-void stick(hux::AxisDirections& axis, unsigned id, std::uint32_t source, hux::PcKey negative,
-           hux::PcKey positive) {
-  const int value = inputState(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, id);
-  hux::AxisDirections::Change changes[2];
-  const int n = axis.move(value, changes);
-  for (int i = 0; i < n; ++i) {
-    const std::uint32_t s = source + (changes[i].positive ? 1 : 0);
-    if (changes[i].down) {
-      game->host.press(s, changes[i].positive ? positive : negative);
-    } else {
-      game->host.release(s);
-    }
-  }
-}
-
-void readInput() {
-  {
-    std::lock_guard lock(keyMutex);
-    for (const auto& [code, down] : keyEvents) {
-      const hux::PcKey key = hux::pcKeyFromRetroKey(code);
-      if (key == 0) continue;
-      if (down) {
-        game->host.press(code, key);
-      } else {
-        game->host.release(code);
-      }
-    }
-    keyEvents.clear();
-  }
-  for (const hux::PadControl& c : hux::padControls()) {
-    const bool held = inputState(0, RETRO_DEVICE_JOYPAD, 0, c.id) != 0;
-    if (held == padHeld[c.id]) continue;
-    padHeld[c.id] = held;
-    if (held) {
-      game->host.press(kPadSource + c.id, c.key);
-    } else {
-      game->host.release(kPadSource + c.id);
-    }
-  }
-  stick(stickX, RETRO_DEVICE_ID_ANALOG_X, kStickSource, hux::keys::left, hux::keys::right);
-  stick(stickY, RETRO_DEVICE_ID_ANALOG_Y, kStickSource + 2, hux::keys::up, hux::keys::down);
-}
-
-void describeInput() {
-  std::vector<retro_input_descriptor> d;
-  for (const hux::PadControl& c : hux::padControls()) {
-    d.push_back({0, RETRO_DEVICE_JOYPAD, 0, c.id, c.description});
-  }
-  d.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X,
-               "Left, Right (walk)"});
-  d.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y,
-               "Up, Down (climb)"});
-  d.push_back({0, 0, 0, 0, nullptr});
-  environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, d.data());
+  input.clear();
 }
 
 }  // namespace
@@ -191,7 +102,7 @@ RETRO_API void retro_init() {
   logPrintf = environment && environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) && log.log
                   ? log.log
                   : &fallbackLog;
-  if (!files) files = embeddedFiles();
+  if (!files) files = hux::embeddedFileSystem(hux::kEmbeddedFiles, hux::kEmbeddedFileCount);
 }
 
 RETRO_API void retro_deinit() {
@@ -215,9 +126,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   info->geometry.max_width = hux::RetroHost::kWidth;
   info->geometry.max_height = hux::RetroHost::kHeight;
   info->geometry.aspect_ratio = 4.0f / 3.0f;
-  // One frame a retrace: 1,007,000,000,000 / 14,368,000,000 Hz, 70.086.
-  info->timing.fps = static_cast<double>(hux::timing::kFrameNsDen) * 1e9 /
-                     static_cast<double>(hux::timing::kFrameNsNum);
+  info->timing.fps = hux::RetroHost::framesPerSecond();
   info->timing.sample_rate = hux::RetroHost::kSampleRate;
 }
 
@@ -230,7 +139,7 @@ RETRO_API void retro_reset() {
 RETRO_API void retro_run() {
   if (!game) return;
   inputPoll();
-  readInput();
+  input.read(inputState, game->host);
   game->host.frame();
   videoRefresh(game->host.picture(), hux::RetroHost::kWidth, hux::RetroHost::kHeight,
                hux::RetroHost::kWidth * sizeof(std::uint32_t));
@@ -268,10 +177,11 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
     logPrintf(RETRO_LOG_ERROR, "Huxlerama needs the XRGB8888 pixel format\n");
     return false;
   }
-  describeInput();
+  std::vector<retro_input_descriptor> descriptors = hux::RetroInput::descriptors();
+  environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
   retro_keyboard_callback keyboard{&keyboardEvent};
   environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
-  if (!files) files = embeddedFiles();
+  if (!files) files = hux::embeddedFileSystem(hux::kEmbeddedFiles, hux::kEmbeddedFileCount);
   newGame();
   return true;
 }

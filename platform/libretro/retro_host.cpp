@@ -36,6 +36,10 @@ void RetroHost::stop() {
   ended_ = true;
 }
 
+double RetroHost::framesPerSecond() {
+  return static_cast<double>(timing::kFrameNsDen) * 1e9 / static_cast<double>(timing::kFrameNsNum);
+}
+
 std::int64_t RetroHost::samplesBefore(std::int64_t frames) {
   return frames * (kSampleNum / kSampleGcd) / (kSampleDen / kSampleGcd);
 }

@@ -23,7 +23,7 @@
 #include "platform/host.h"
 #include "platform/libretro/program_stack.h"
 #include "platform/sdl/key_router.h"
-#include "platform/sdl/speaker_synth.h"
+#include "platform/speaker_synth.h"
 
 namespace hux {
 
@@ -56,6 +56,9 @@ class RetroHost : public Host {
 
   // Runs the program for one retrace (see above), then renders that span's sound.
   void frame();
+
+  // One frame a retrace: 1,007,000,000,000 / 14,368,000,000 Hz, 70.086.
+  static double framesPerSecond();
 
   // Frames run so far.
   std::int64_t frames() const { return frames_; }

@@ -1,0 +1,85 @@
+#include "platform/libretro/retro_input.h"
+
+#include "platform/libretro/retro_keys.h"
+#include "platform/pc/keyboard.h"
+
+namespace hux {
+
+namespace {
+
+// Source ids for the host's key router: the keyboard's keys are their libretro codes.
+constexpr std::uint32_t kPadSource = 0x10000;
+constexpr std::uint32_t kStickSource = 0x10100;
+
+}  // namespace
+
+void RetroInput::keyboardEvent(bool down, unsigned retroKey) {
+  std::lock_guard lock(mutex_);
+  keys_.emplace_back(retroKey, down);
+}
+
+void RetroInput::clear() {
+  std::lock_guard lock(mutex_);
+  keys_.clear();
+  held_ = {};
+  stickX_ = {};
+  stickY_ = {};
+}
+
+void RetroInput::stick(retro_input_state_t state, AxisDirections& axis, unsigned id,
+                       std::uint32_t source, PcKey negative, PcKey positive, RetroHost& host) {
+  const int value = state(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, id);
+  AxisDirections::Change changes[2];
+  const int n = axis.move(value, changes);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t s = source + (changes[i].positive ? 1 : 0);
+    if (changes[i].down) {
+      host.press(s, changes[i].positive ? positive : negative);
+    } else {
+      host.release(s);
+    }
+  }
+}
+
+void RetroInput::read(retro_input_state_t state, RetroHost& host) {
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [code, down] : keys_) {
+      const PcKey key = pcKeyFromRetroKey(code);
+      if (key == 0) continue;
+      if (down) {
+        host.press(code, key);
+      } else {
+        host.release(code);
+      }
+    }
+    keys_.clear();
+  }
+  for (const PadControl& c : padControls()) {
+    const bool held = state(0, RETRO_DEVICE_JOYPAD, 0, c.id) != 0;
+    if (held == held_[c.id]) continue;
+    held_[c.id] = held;
+    if (held) {
+      host.press(kPadSource + c.id, c.key);
+    } else {
+      host.release(kPadSource + c.id);
+    }
+  }
+  stick(state, stickX_, RETRO_DEVICE_ID_ANALOG_X, kStickSource, keys::left, keys::right, host);
+  stick(state, stickY_, RETRO_DEVICE_ID_ANALOG_Y, kStickSource + 2, keys::up, keys::down, host);
+}
+
+std::vector<retro_input_descriptor> RetroInput::descriptors() {
+  std::vector<retro_input_descriptor> d;
+  for (const PadControl& c : padControls()) {
+    d.push_back({0, RETRO_DEVICE_JOYPAD, 0, c.id, c.description});
+  }
+  d.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X,
+               "Left, Right (walk)"});
+  d.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y,
+               "Up, Down (climb)"});
+  d.push_back({0, 0, 0, 0, nullptr});
+  return d;
+}
+
+}  // namespace hux
