@@ -22,7 +22,7 @@
 
 #include "platform/host.h"
 #include "platform/libretro/program_stack.h"
-#include "platform/sdl/key_router.h"
+#include "platform/player/key_router.h"
 #include "platform/speaker_synth.h"
 
 namespace hux {

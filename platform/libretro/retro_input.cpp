@@ -1,7 +1,6 @@
 #include "platform/libretro/retro_input.h"
 
 #include "platform/libretro/retro_keys.h"
-#include "platform/pc/keyboard.h"
 
 namespace hux {
 
@@ -27,14 +26,14 @@ void RetroInput::clear() {
 }
 
 void RetroInput::stick(retro_input_state_t state, AxisDirections& axis, unsigned id,
-                       std::uint32_t source, PcKey negative, PcKey positive, RetroHost& host) {
+                       std::uint32_t source, RetroHost& host) {
   const int value = state(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, id);
   AxisDirections::Change changes[2];
   const int n = axis.move(value, changes);
   for (int i = 0; i < n; ++i) {
     const std::uint32_t s = source + (changes[i].positive ? 1 : 0);
     if (changes[i].down) {
-      host.press(s, changes[i].positive ? positive : negative);
+      host.press(s, stickKey(id, changes[i].positive));
     } else {
       host.release(s);
     }
@@ -55,7 +54,7 @@ void RetroInput::read(retro_input_state_t state, RetroHost& host) {
     }
     keys_.clear();
   }
-  for (const PadControl& c : padControls()) {
+  for (const RetroPadControl& c : padControls()) {
     const bool held = state(0, RETRO_DEVICE_JOYPAD, 0, c.id) != 0;
     if (held == held_[c.id]) continue;
     held_[c.id] = held;
@@ -65,13 +64,13 @@ void RetroInput::read(retro_input_state_t state, RetroHost& host) {
       host.release(kPadSource + c.id);
     }
   }
-  stick(state, stickX_, RETRO_DEVICE_ID_ANALOG_X, kStickSource, keys::left, keys::right, host);
-  stick(state, stickY_, RETRO_DEVICE_ID_ANALOG_Y, kStickSource + 2, keys::up, keys::down, host);
+  stick(state, stickX_, RETRO_DEVICE_ID_ANALOG_X, kStickSource, host);
+  stick(state, stickY_, RETRO_DEVICE_ID_ANALOG_Y, kStickSource + 2, host);
 }
 
 std::vector<retro_input_descriptor> RetroInput::descriptors() {
   std::vector<retro_input_descriptor> d;
-  for (const PadControl& c : padControls()) {
+  for (const RetroPadControl& c : padControls()) {
     d.push_back({0, RETRO_DEVICE_JOYPAD, 0, c.id, c.description});
   }
   d.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/libretro/retro_host.h"
-#include "platform/sdl/gamepad.h"
+#include "platform/player/axis_directions.h"
 
 namespace hux {
 
@@ -32,7 +32,7 @@ class RetroInput {
 
  private:
   void stick(retro_input_state_t state, AxisDirections& axis, unsigned id, std::uint32_t source,
-             PcKey negative, PcKey positive, RetroHost& host);
+             RetroHost& host);
 
   std::mutex mutex_;
   std::vector<std::pair<unsigned, bool>> keys_;

@@ -27,7 +27,7 @@ display/display.h program/program.h
 images/sprites.h tools/huxplan/sim.h
 platform/pc/pc.h game/world.h
 platform/runtime.h platform/headless/headless_host.h
-platform/sdl/bindings.h platform/web/web_keys.h
+platform/sdl/settings.h platform/web/web_keys.h
 platform/web/web_host.h platform/sdl/settings.h
 platform/headless/headless_host.h platform/sdl/settings.h
 platform/demo/script.h platform/sdl/settings.h
@@ -38,6 +38,9 @@ apps/desktop/main.cpp game/world.h
 apps/desktop/main.cpp platform/headless/headless_host.h
 apps/web/main.cpp display/display.h
 apps/web/main.cpp platform/sdl/settings.h
+platform/libretro/retro_host.h platform/sdl/settings.h
+platform/libretro/retro_host.h game/world.h
+apps/libretro/core.cpp platform/pc/pc.h
 CASES
 [ "$failures" -eq 0 ] && echo "every forbidden include is caught"
 exit "$failures"

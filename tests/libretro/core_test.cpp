@@ -169,6 +169,7 @@ TEST(Core, TellsTheFrontendItsPictureSoundAndControls) {
   EXPECT_EQ(pad[RETRO_DEVICE_ID_JOYPAD_Y], "y (quit)");
   EXPECT_EQ(pad[RETRO_DEVICE_ID_JOYPAD_X], "n (play again)");
   EXPECT_EQ(pad.size(), 9u);
+  EXPECT_EQ(pad[RETRO_DEVICE_ID_JOYPAD_UP], "Up (climb)");
 
   // Each retro_run polls once before it reads a control, and shows one whole picture.
   f.run(3);

@@ -1,21 +1,36 @@
-// The frontend's keys as the PC's: every key the desktop's settings name for a PC key reaches
-// that key, and the keys that share a legend on a PC keyboard stay apart.
+// The frontend's keys as the PC's, through the shared bindings: every key the desktop's defaults
+// name for a PC key reaches that key, the keys of host actions reach nothing, and the keys that
+// share a legend on a PC keyboard stay apart.
 
 #include <gtest/gtest.h>
 #include <libretro.h>
 
+#include <cctype>
+
 #include "platform/libretro/retro_keys.h"
 #include "platform/pc/keyboard.h"
-#include "platform/sdl/settings.h"
+#include "platform/player/actions.h"
+#include "platform/player/key_names.h"
 
 namespace hux {
 namespace {
 
-TEST(RetroKeys, EveryKeyTheDesktopBindsReachesItsPcKey) {
+// The libretro key code of a key the settings name.
+unsigned retroKeyNamed(const std::string& name) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    return static_cast<unsigned>(std::tolower(static_cast<unsigned char>(name[0])));
+  }
+  const std::optional<HostKey> place = keyNamed(name);
+  for (unsigned code = 1; place && code < RETROK_LAST; ++code) {
+    if (placeOfRetroKey(code) == *place) return code;
+  }
+  return 0;
+}
+
+TEST(RetroKeys, EveryKeyTheDefaultsNameReachesItsPcKeyAndHostActionsNone) {
   for (const ActionInfo& a : actions()) {
-    if (a.key == 0) continue;
     for (const std::string& name : a.keyDefaults) {
-      const unsigned code = retroKeyNamed(name.c_str());
+      const unsigned code = retroKeyNamed(name);
       ASSERT_NE(code, 0u) << a.name << ": " << name;
       EXPECT_EQ(pcKeyFromRetroKey(code), a.key) << a.name << ": " << name;
     }
@@ -39,7 +54,7 @@ TEST(RetroKeys, TwinKeysAndLettersAreTheirOwn) {
       {RETROK_a, keys::letter('a')},
       {RETROK_z, keys::letter('z')},
       {RETROK_0, keys::digit0},
-      {RETROK_F12, keys::f12},
+      {RETROK_F1, keys::f1},
       {RETROK_UNKNOWN, 0},
       {RETROK_POWER, 0},
   };
