@@ -59,6 +59,9 @@ class SpeakerSynth {
   // a host that asks for a span's samples only once the emulated clock has passed it (a libretro
   // core), so that every change of the span is in; not to be mixed with render().
   void renderExact(std::int16_t* out, std::size_t count);
+  // Sets renderExact()'s clock so that its next sample is sample `sample` (of the moment
+  // sample / rate), as for a run that goes on from a restored state. Before any renderExact().
+  void startExactAt(std::int64_t sample);
 
   // The wave's level from the next buffer on, in per cent of kAmplitude (0 .. 100; 100 at first).
   // Silence stays a run of zeros whatever the volume.

@@ -6,6 +6,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/libretro/retro_host.h"
 #include "platform/libretro/retro_input.h"
 #include "program/program.h"
+#include "program/snapshot.h"
 
 namespace {
 
@@ -24,22 +27,55 @@ retro_input_poll_t inputPoll = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t logPrintf = nullptr;
 
+// Text lines written while a restored state is played up to its frame were written already.
+bool replaying = false;
+
+// Where the game can be restored from: the program as the last frame of play began (or power-on
+// before the first), the frontend's frame that was in, and which sources held which keys then.
+// A state is this and the key changes of the frames since, played again from it.
+struct Base {
+  bool snapshot = false;
+  hux::Snapshot state;
+  std::int64_t frame = 0;
+  std::map<std::uint32_t, hux::PcKey> held;
+};
+
 // One game on one fresh PC, as a retro_reset starts anew.
 struct Game {
   hux::RetroHost host;
   std::unique_ptr<hux::Program> program;
+  std::unique_ptr<hux::SnapshotPoint> point;
+  Base base;
 
   explicit Game(std::shared_ptr<hux::FileSystem> files) {
     // The PC starts at the fixed time huxsim starts at: a movie, a netplay session or a run-ahead
     // frame then plays the very same trains as the run it came from.
     program = std::make_unique<hux::Program>(host, hux::PcConfig{.fileSystem = std::move(files)});
     host.onTextLine([](std::string_view line, bool error) {
-      if (logPrintf) {
+      if (logPrintf && !replaying) {
         logPrintf(error ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "%.*s\n", static_cast<int>(line.size()),
                   line.data());
       }
     });
+    point = std::make_unique<hux::SnapshotPoint>(*program);
+    point->atFrame = [this] {
+      hux::takeSnapshot(*program, point->frames(), base.state);
+      base.snapshot = true;
+      base.frame = host.frames();
+      base.held = host.held();
+      // The keys of this frame reached the PC before the frame of play began: they are in it.
+      host.clearKeyLog();
+    };
+  }
+  void start() {
     host.start([p = program.get()] { return p->run(); });
+  }
+  // From `from`, restored already into the program.
+  void resume(const Base& from) {
+    base = from;
+    point->resumeAt(from.state.frame);
+    for (const auto& [source, key] : from.held) host.holdQuietly(source, key);
+    host.startAt([p = program.get()] { return p->resume(); }, from.frame);
   }
   ~Game() {
     // The program unwinds while all it uses is still there.
@@ -51,6 +87,155 @@ std::shared_ptr<hux::FileSystem> files;
 std::unique_ptr<Game> game;
 hux::RetroInput input;
 bool shutdownAsked = false;
+
+// --- Save states: a fixed size for the core's life, as the frontend's rewind wants.
+constexpr std::size_t kStateBytes = 1u << 20;
+constexpr char kStateMagic[8] = {'H', 'U', 'X', 'R', 'S', 'T', '0', '1'};
+// What the data files are: a state plays the same only on the same files.
+std::uint64_t digest = 0;
+
+struct Writer {
+  std::uint8_t* at;
+  std::size_t left;
+  bool ok = true;
+  void bytes(const void* p, std::size_t n) {
+    if (n > left) {
+      ok = false;
+      return;
+    }
+    std::memcpy(at, p, n);
+    at += n;
+    left -= n;
+  }
+  template <typename T>
+  void put(T v) {
+    std::uint8_t b[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      b[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+    }
+    bytes(b, sizeof b);
+  }
+};
+
+struct Reader {
+  const std::uint8_t* at;
+  std::size_t left;
+  bool ok = true;
+  const std::uint8_t* bytes(std::size_t n) {
+    if (n > left) {
+      ok = false;
+      return nullptr;
+    }
+    const std::uint8_t* p = at;
+    at += n;
+    left -= n;
+    return p;
+  }
+  template <typename T>
+  T get() {
+    const std::uint8_t* b = bytes(sizeof(T));
+    if (!b) return T{};
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t{b[i]} << (8 * i);
+    return static_cast<T>(v);
+  }
+};
+
+bool saveState(std::uint8_t* data, std::size_t size) {
+  if (!game || size < kStateBytes) return false;
+  const Base& b = game->base;
+  Writer w{data, kStateBytes};
+  w.bytes(kStateMagic, sizeof kStateMagic);
+  w.put<std::uint64_t>(digest);
+  w.put<std::uint8_t>(b.snapshot ? 1 : 0);
+  w.put<std::int64_t>(b.frame);
+  w.put<std::int64_t>(game->host.frames());
+  w.put<std::uint32_t>(input.heldBits());
+  w.put<std::uint32_t>(static_cast<std::uint32_t>(b.held.size()));
+  for (const auto& [source, key] : b.held) {
+    w.put<std::uint32_t>(source);
+    w.put<std::uint16_t>(key);
+  }
+  const auto& log = game->host.keyLog();
+  w.put<std::uint32_t>(static_cast<std::uint32_t>(log.size()));
+  for (const hux::RetroHost::KeyChange& c : log) {
+    w.put<std::int64_t>(c.frame);
+    w.put<std::uint32_t>(c.source);
+    w.put<std::uint16_t>(c.key);
+  }
+  static std::vector<std::uint8_t> snapshot;
+  snapshot.clear();
+  if (b.snapshot) hux::encodeSnapshot(b.state, snapshot);
+  w.put<std::uint32_t>(static_cast<std::uint32_t>(snapshot.size()));
+  w.bytes(snapshot.data(), snapshot.size());
+  if (!w.ok) return false;
+  std::memset(w.at, 0, w.left);
+  return true;
+}
+
+bool loadState(const std::uint8_t* data, std::size_t size) {
+  if (!game || size < kStateBytes) return false;
+  Reader r{data, kStateBytes};
+  const std::uint8_t* magic = r.bytes(sizeof kStateMagic);
+  if (!magic || std::memcmp(magic, kStateMagic, sizeof kStateMagic) != 0) return false;
+  if (r.get<std::uint64_t>() != digest) return false;
+  Base b;
+  b.snapshot = r.get<std::uint8_t>() == 1;
+  b.frame = r.get<std::int64_t>();
+  const auto now = r.get<std::int64_t>();
+  const auto bits = r.get<std::uint32_t>();
+  // A day of frames at most between a state and its base: no frontend keeps one longer.
+  if (!r.ok || b.frame < 0 || now < b.frame || now - b.frame > 70 * 86'400) return false;
+  const auto heldCount = r.get<std::uint32_t>();
+  for (std::uint32_t i = 0; r.ok && i < heldCount && i < 1024; ++i) {
+    const auto source = r.get<std::uint32_t>();
+    b.held[source] = r.get<std::uint16_t>();
+  }
+  const auto logCount = r.get<std::uint32_t>();
+  if (!r.ok || heldCount > 1024 || logCount > r.left / 14) return false;
+  std::vector<hux::RetroHost::KeyChange> log(logCount);
+  for (hux::RetroHost::KeyChange& c : log) {
+    c.frame = r.get<std::int64_t>();
+    c.source = r.get<std::uint32_t>();
+    c.key = r.get<std::uint16_t>();
+    if (c.frame < b.frame || c.frame >= now || (&c != log.data() && c.frame < (&c - 1)->frame)) {
+      return false;
+    }
+  }
+  const auto snapshotSize = r.get<std::uint32_t>();
+  const std::uint8_t* snapshot = r.bytes(snapshotSize);
+  if (!r.ok) return false;
+
+  auto fresh = std::make_unique<Game>(files);
+  if (b.snapshot) {
+    hux::DecodedSnapshot decoded = hux::decodeSnapshot({snapshot, snapshotSize});
+    if (!decoded.snapshot) return false;
+    b.state = std::move(*decoded.snapshot);
+    if (hux::restoreSnapshot(*fresh->program, b.state)) return false;
+    fresh->resume(b);
+  } else {
+    if (b.frame != 0 || !b.held.empty()) return false;
+    fresh->start();
+  }
+  // The frames since the base again, with their keys.
+  replaying = true;
+  std::size_t k = 0;
+  for (std::int64_t f = b.frame; f < now; ++f) {
+    for (; k < log.size() && log[k].frame == f; ++k) {
+      if (log[k].key != 0) {
+        fresh->host.press(log[k].source, log[k].key);
+      } else {
+        fresh->host.release(log[k].source);
+      }
+    }
+    fresh->host.frame();
+  }
+  replaying = false;
+  game = std::move(fresh);
+  input.setHeldBits(bits);
+  shutdownAsked = game->host.ended();
+  return true;
+}
 
 void RETRO_CALLCONV keyboardEvent(bool down, unsigned keycode, std::uint32_t, std::uint16_t) {
   input.keyboardEvent(down, keycode);
@@ -66,6 +251,7 @@ void fallbackLog(enum retro_log_level, const char* format, ...) {
 void newGame() {
   game.reset();
   game = std::make_unique<Game>(files);
+  game->start();
   shutdownAsked = false;
   input.clear();
 }
@@ -159,13 +345,13 @@ RETRO_API void retro_run() {
 }
 
 RETRO_API std::size_t retro_serialize_size() {
-  return 0;
+  return kStateBytes;
 }
-RETRO_API bool retro_serialize(void*, std::size_t) {
-  return false;
+RETRO_API bool retro_serialize(void* data, std::size_t size) {
+  return saveState(static_cast<std::uint8_t*>(data), size);
 }
-RETRO_API bool retro_unserialize(const void*, std::size_t) {
-  return false;
+RETRO_API bool retro_unserialize(const void* data, std::size_t size) {
+  return loadState(static_cast<const std::uint8_t*>(data), size);
 }
 
 RETRO_API void retro_cheat_reset() {}
@@ -183,6 +369,7 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
   if (!files) files = hux::embeddedFileSystem(hux::kEmbeddedFiles, hux::kEmbeddedFileCount);
   newGame();
+  digest = hux::dataDigest(*game->program);
   return true;
 }
 

@@ -58,12 +58,30 @@ void RetroHost::start(std::function<int()> program) {
   });
 }
 
+void RetroHost::startAt(std::function<int()> program, std::int64_t frame) {
+  start(std::move(program));
+  frames_ = frame;
+  synth_.startExactAt(samplesBefore(frame));
+}
+
 void RetroHost::press(std::uint32_t source, PcKey key) {
+  if (held_.count(source)) return;
+  held_[source] = key;
+  keyLog_.push_back({frames_, source, key});
   router_.press(source, key, false, 0, pending_);
 }
 
 void RetroHost::release(std::uint32_t source) {
+  if (!held_.erase(source)) return;
+  keyLog_.push_back({frames_, source, 0});
   router_.release(source, false, 0, pending_);
+}
+
+void RetroHost::holdQuietly(std::uint32_t source, PcKey key) {
+  if (held_.count(source)) return;
+  held_[source] = key;
+  std::vector<InputEvent> told;
+  router_.press(source, key, false, 0, told);
 }
 
 void RetroHost::frame() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -42,12 +43,29 @@ class RetroHost : public Host {
   // first frame(). A HostStop it lets through ends it as stopped; any other exception as exit
   // code 1 (the frame goes on, black and silent).
   void start(std::function<int()> program);
+  // The same for a program that goes on from a restored state within frame `frame`: frames()
+  // starts there, and so does the sound's clock.
+  void startAt(std::function<int()> program, std::int64_t frame);
 
   // A source (a key of the frontend's keyboard, a pad's button) went down standing for the PC
   // key `key`, or went up; the PC sees it from the next frame on. Several sources may hold one
   // PC key, which is down while any of them is.
   void press(std::uint32_t source, PcKey key);
   void release(std::uint32_t source);
+
+  // What press() and release() did, by the frame they came before, since clearKeyLog().
+  struct KeyChange {
+    std::int64_t frame;
+    std::uint32_t source;
+    PcKey key;  // 0 for a release
+  };
+  const std::vector<KeyChange>& keyLog() const { return keyLog_; }
+  void clearKeyLog() { keyLog_.clear(); }
+  // The sources held now, and the key each stands for.
+  const std::map<std::uint32_t, PcKey>& held() const { return held_; }
+  // Takes `source` as held for `key` without telling the PC, whose keyboard holds the key
+  // already (a restored state's).
+  void holdQuietly(std::uint32_t source, PcKey key);
 
   // Unwinds a program still running, through a HostStop from the idle() it waits in; what it
   // reaches on its way (the Program it runs) must still exist. It runs no more after, and
@@ -97,6 +115,8 @@ class RetroHost : public Host {
 
   KeyRouter router_;
   std::vector<InputEvent> pending_;
+  std::vector<KeyChange> keyLog_;
+  std::map<std::uint32_t, PcKey> held_;
 
   std::vector<std::uint32_t> picture_;
   std::uint32_t palette_[256] = {};

@@ -68,6 +68,27 @@ void RetroInput::read(retro_input_state_t state, RetroHost& host) {
   stick(state, stickY_, RETRO_DEVICE_ID_ANALOG_Y, kStickSource + 2, host);
 }
 
+std::uint32_t RetroInput::heldBits() const {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < held_.size(); ++i) bits |= held_[i] ? 1u << i : 0u;
+  bits |= (stickX_.down(false) ? 1u << 16 : 0u) | (stickX_.down(true) ? 1u << 17 : 0u);
+  bits |= (stickY_.down(false) ? 1u << 18 : 0u) | (stickY_.down(true) ? 1u << 19 : 0u);
+  return bits;
+}
+
+void RetroInput::setHeldBits(std::uint32_t bits) {
+  for (std::size_t i = 0; i < held_.size(); ++i) held_[i] = (bits >> i) & 1u;
+  // A direction held is one pushed all the way.
+  auto set = [](AxisDirections& axis, bool negative, bool positive) {
+    axis = {};
+    AxisDirections::Change ignored[2];
+    if (negative) axis.move(-32768, ignored);
+    if (positive) axis.move(32767, ignored);
+  };
+  set(stickX_, (bits >> 16) & 1u, (bits >> 17) & 1u);
+  set(stickY_, (bits >> 18) & 1u, (bits >> 19) & 1u);
+}
+
 std::vector<retro_input_descriptor> RetroInput::descriptors() {
   std::vector<retro_input_descriptor> d;
   for (const RetroPadControl& c : padControls()) {

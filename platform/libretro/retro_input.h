@@ -26,6 +26,10 @@ class RetroInput {
   // Forgets every control held, as for a fresh game; keys not yet read are dropped.
   void clear();
 
+  // Which of the pad's controls and stick directions are held, as bits, and back (for a state).
+  std::uint32_t heldBits() const;
+  void setHeldBits(std::uint32_t bits);
+
   // What each of pad 0's controls stands for, for the frontend's remap menu; ends with an empty
   // descriptor, as the frontend wants it.
   static std::vector<retro_input_descriptor> descriptors();

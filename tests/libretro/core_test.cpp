@@ -303,3 +303,75 @@ TEST(Core, ResetStartsAFreshGameAndUnloadingMidGameUnwindsIt) {
 
 }  // namespace
 }  // namespace hux
+
+namespace hux {
+namespace {
+
+// The pad as the steps before frame `frame` left it.
+void holdAsBefore(Frontend& f, const std::vector<Step>& steps, std::int64_t frame) {
+  for (unsigned id = 0; id < 16; ++id) f.hold(id, false);
+  for (const Step& s : steps) {
+    if (s.frame < frame) apply(f, s, Way::pad);
+  }
+}
+
+TEST(Core, AStateRestoredPlaysOnFrameForFrameAsTheRunItCameFrom) {
+  const std::int64_t frames = 420;
+  // In the intro before any key, after one, as the first room is drawn, while the hero walks
+  // with Right held and while his bomb flies.
+  const std::vector<std::int64_t> moments = {30, 100, 213, 262, 330};
+  std::map<std::int64_t, std::vector<std::uint8_t>> states;
+  std::map<std::int64_t, std::vector<std::uint32_t>> pictures;
+  std::vector<std::int16_t> sound;
+  {
+    Frontend f(HUX_CORE_PATH);
+    const std::size_t size = f.serializeSize();
+    ASSERT_GT(size, 0u);
+    for (std::int64_t n = 0; n < frames; ++n) {
+      if (std::find(moments.begin(), moments.end(), n) != moments.end()) {
+        ASSERT_EQ(f.serializeSize(), size);
+        states[n].resize(size);
+        ASSERT_TRUE(f.serialize(states[n].data(), size)) << n;
+      }
+      for (const Step& s : kPlay) {
+        if (s.frame == n) apply(f, s, Way::pad);
+      }
+      f.run();
+      pictures[n] = f.picture;
+    }
+    sound = f.sound;
+
+    // Bytes that are no state change nothing.
+    std::vector<std::uint8_t> junk(size, 0x5A);
+    EXPECT_FALSE(f.unserialize(junk.data(), junk.size()));
+    std::vector<std::uint8_t> cut = states.at(262);
+    cut.resize(size / 2);
+    EXPECT_FALSE(f.unserialize(cut.data(), cut.size()));
+    f.run();
+    EXPECT_TRUE(f.picture == pictures.at(frames - 1));
+  }
+
+  // Into a core loaded afresh, as after the frontend started again, and again into the same one.
+  Frontend f(HUX_CORE_PATH);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::int64_t k : moments) {
+      SCOPED_TRACE(testing::Message() << "the state before frame " << k << ", pass " << pass);
+      ASSERT_TRUE(f.unserialize(states.at(k).data(), states.at(k).size()));
+      holdAsBefore(f, kPlay, k);
+      f.sound.clear();
+      for (std::int64_t n = k; n < frames; ++n) {
+        for (const Step& s : kPlay) {
+          if (s.frame == n) apply(f, s, Way::pad);
+        }
+        f.run();
+        ASSERT_TRUE(f.picture == pictures.at(n)) << "after frame " << n;
+      }
+      const auto first = static_cast<std::size_t>(k * 689'664 / 1'007);
+      EXPECT_TRUE(std::equal(f.sound.begin(), f.sound.end(), sound.begin() + first,
+                             sound.end()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hux
