@@ -63,7 +63,10 @@ SH
 # mended after 1.14): the movie is taken as it meant to write it. The core asks for the same 11
 # inputs every frame, the pad's 9 buttons and then the stick; the pad's Right is the fourth.
 perl -e '
-  local $/; my $d = <STDIN>; my @v = unpack("s<*", substr($d, 16));
+  local $/; my $d = <STDIN>;
+  # A header of four words, the last the size of the state the movie starts from, then that.
+  my $start = 16 + unpack("V", substr($d, 12, 4));
+  my @v = unpack("s<*", substr($d, $start));
   my $doubled = @v % 22 == 0;
   for (my $i = 0; $doubled && $i < @v; $i += 2) { $doubled = 0 if $v[$i] != $v[$i + 1] }
   @v = @v[grep { $_ % 2 == 0 } 0 .. $#v] if $doubled;
@@ -74,9 +77,9 @@ perl -e '
     $rights++ if $v[$i + 3] && ($i < 11 || !$v[$i - 8]);
   }
   print STDERR "$starts $rights\n";
-  open(my $all, ">", "$ARGV[0]/movie.bsv") or die; print $all substr($d, 0, 16), pack("s<*", @v);
+  open(my $all, ">", "$ARGV[0]/movie.bsv") or die; print $all substr($d, 0, $start), pack("s<*", @v);
   $v[$_ * 11 + 3] = 0 for 0 .. @v / 11 - 1;
-  open(my $no, ">", "$ARGV[0]/standing.bsv") or die; print $no substr($d, 0, 16), pack("s<*", @v);
+  open(my $no, ">", "$ARGV[0]/standing.bsv") or die; print $no substr($d, 0, $start), pack("s<*", @v);
 ' "$dir" <"$dir/recorded.bsv" 2>"$dir/presses" || { echo "FAIL: the movie cannot be read"; exit 1; }
 [ "$(cat "$dir/presses")" = "3 3" ] ||
   { echo "FAIL: the movie holds $(cat "$dir/presses") presses of Start and Right, not 3 3"; status=1; }
