@@ -85,6 +85,21 @@ struct Game {
 
 std::shared_ptr<hux::FileSystem> files;
 std::unique_ptr<Game> game;
+// The game whose picture the frontend was shown last: the frontend may read that picture again
+// (a screenshot, a paused frame) until the next retro_run shows it another, so a game put aside
+// by a reset or a loaded state is kept until then.
+const Game* shown = nullptr;
+std::unique_ptr<Game> keptForFrontend;
+
+// Puts the running game aside for `next`.
+void replaceGame(std::unique_ptr<Game> next) {
+  if (game && game.get() == shown) {
+    keptForFrontend = std::move(game);
+  } else {
+    game.reset();
+  }
+  game = std::move(next);
+}
 hux::RetroInput input;
 bool shutdownAsked = false;
 
@@ -231,7 +246,7 @@ bool loadState(const std::uint8_t* data, std::size_t size) {
     fresh->host.frame();
   }
   replaying = false;
-  game = std::move(fresh);
+  replaceGame(std::move(fresh));
   input.setHeldBits(bits);
   shutdownAsked = game->host.ended();
   return true;
@@ -249,9 +264,9 @@ void fallbackLog(enum retro_log_level, const char* format, ...) {
 }
 
 void newGame() {
-  game.reset();
-  game = std::make_unique<Game>(files);
-  game->start();
+  auto next = std::make_unique<Game>(files);
+  next->start();
+  replaceGame(std::move(next));
   shutdownAsked = false;
   input.clear();
 }
@@ -293,6 +308,8 @@ RETRO_API void retro_init() {
 
 RETRO_API void retro_deinit() {
   game.reset();
+  keptForFrontend.reset();
+  shown = nullptr;
   files.reset();
 }
 
@@ -329,6 +346,8 @@ RETRO_API void retro_run() {
   game->host.frame();
   videoRefresh(game->host.picture(), hux::RetroHost::kWidth, hux::RetroHost::kHeight,
                hux::RetroHost::kWidth * sizeof(std::uint32_t));
+  shown = game.get();
+  keptForFrontend.reset();
   const std::vector<std::int16_t>& sound = game->host.sound();
   std::size_t done = 0;
   const std::size_t frames = sound.size() / 2;
@@ -379,6 +398,8 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, std::si
 
 RETRO_API void retro_unload_game() {
   game.reset();
+  keptForFrontend.reset();
+  shown = nullptr;
 }
 
 RETRO_API unsigned retro_get_region() {
