@@ -29,6 +29,9 @@ retro_log_printf_t logPrintf = nullptr;
 
 // Text lines written while a restored state is played up to its frame were written already.
 bool replaying = false;
+// Whether the frontend has asked for a state: until it does, no frame of play takes a snapshot,
+// which would only cost, and the first state is power-on and the keys since.
+bool statesWanted = false;
 
 // Where the game can be restored from: the program as the last frame of play began (or power-on
 // before the first), the frontend's frame that was in, and which sources held which keys then.
@@ -59,6 +62,7 @@ struct Game {
     });
     point = std::make_unique<hux::SnapshotPoint>(*program);
     point->atFrame = [this] {
+      if (!statesWanted) return;
       hux::takeSnapshot(*program, point->frames(), base.state);
       base.snapshot = true;
       base.frame = host.frames();
@@ -157,6 +161,7 @@ struct Reader {
 };
 
 bool saveState(std::uint8_t* data, std::size_t size) {
+  statesWanted = true;
   if (!game || size < kStateBytes) return false;
   const Base& b = game->base;
   Writer w{data, kStateBytes};
@@ -189,6 +194,7 @@ bool saveState(std::uint8_t* data, std::size_t size) {
 }
 
 bool loadState(const std::uint8_t* data, std::size_t size) {
+  statesWanted = true;
   if (!game || size < kStateBytes) return false;
   Reader r{data, kStateBytes};
   const std::uint8_t* magic = r.bytes(sizeof kStateMagic);
@@ -307,6 +313,7 @@ RETRO_API void retro_init() {
 }
 
 RETRO_API void retro_deinit() {
+  statesWanted = false;
   game.reset();
   keptForFrontend.reset();
   shown = nullptr;

@@ -367,9 +367,34 @@ TEST(Core, AStateRestoredPlaysOnFrameForFrameAsTheRunItCameFrom) {
         ASSERT_TRUE(f.picture == pictures.at(n)) << "after frame " << n;
       }
       const auto first = static_cast<std::size_t>(k * 689'664 / 1'007);
-      EXPECT_TRUE(std::equal(f.sound.begin(), f.sound.end(), sound.begin() + first,
-                             sound.end()));
+      EXPECT_TRUE(std::equal(f.sound.begin(), f.sound.end(), sound.begin() + first, sound.end()));
     }
+  }
+}
+
+TEST(Core, AFirstStateTakenInPlayGoesBackToPowerOnAndPlaysItsKeysAgain) {
+  // No state asked for before: no frame of play kept a snapshot.
+  Frontend f(HUX_CORE_PATH);
+  const std::int64_t at = 290, frames = 330;
+  play(f, kPlay, {}, at, Way::pad);
+  std::vector<std::uint8_t> state(f.serializeSize());
+  ASSERT_TRUE(f.serialize(state.data(), state.size()));
+  std::map<std::int64_t, std::vector<std::uint32_t>> pictures;
+  for (std::int64_t n = at; n < frames; ++n) {
+    for (const Step& s : kPlay) {
+      if (s.frame == n) apply(f, s, Way::pad);
+    }
+    f.run();
+    pictures[n] = f.picture;
+  }
+  ASSERT_TRUE(f.unserialize(state.data(), state.size()));
+  holdAsBefore(f, kPlay, at);
+  for (std::int64_t n = at; n < frames; ++n) {
+    for (const Step& s : kPlay) {
+      if (s.frame == n) apply(f, s, Way::pad);
+    }
+    f.run();
+    ASSERT_TRUE(f.picture == pictures.at(n)) << "after frame " << n;
   }
 }
 
