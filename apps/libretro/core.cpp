@@ -118,6 +118,7 @@ struct Writer {
   std::size_t left;
   bool ok = true;
   void bytes(const void* p, std::size_t n) {
+    if (n == 0) return;
     if (n > left) {
       ok = false;
       return;
