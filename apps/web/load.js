@@ -68,7 +68,6 @@
       parts.push(value);
       received += value.length;
       if (total) progress.value = Math.min(received, total);
-      document.body.dataset.received = String(received);
     }
     const bytes = new Uint8Array(received);
     let at = 0;
