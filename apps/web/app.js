@@ -250,9 +250,10 @@
   }
 
   // Tab moves the focus through the page's controls and is never a key of the game; Enter and
-  // Space on one of them are that control's.
-  const pageKey = (e) => e.code === 'Tab' || ((e.code === 'Enter' || e.code === 'Space') &&
-    e.target instanceof Element && !!e.target.closest('#bar, #ended'));
+  // Space on one of them are that control's, and so are the arrows on the volume.
+  const pageKey = (e) => e.code === 'Tab' || (e.target instanceof Element && (
+    ((e.code === 'Enter' || e.code === 'Space') && !!e.target.closest('#bar, #ended')) ||
+    (e.target.id === 'volume' && e.code.startsWith('Arrow'))));
 
   addEventListener('keydown', (e) => {
     if (pageKey(e)) return;
@@ -312,6 +313,13 @@
     toggleFullscreen();
     e.currentTarget.blur();
   });
+  // A control used by the mouse or a finger gives the focus back, so that the next Space is the
+  // game's again; one reached by Tab keeps it.
+  $('bar').addEventListener('click', (e) => {
+    const control = e.target instanceof Element && e.target.closest('button, summary');
+    if (control && e.detail > 0) control.blur();
+  });
+  $('volume').addEventListener('pointerup', (e) => e.currentTarget.blur());
   $('again').addEventListener('click', () => {
     // The end of a demo whose clock stands still: the next game is a fresh page without it.
     if (demo.over) {

@@ -581,7 +581,7 @@ export const cases = {
   },
 
   // Tab walks through the page's controls in order and never reaches the game; Enter and Space
-  // work the control it is on.
+  // work the control it is on, and the arrows the volume.
   async tab_order(browser, site) {
     const page = await open(browser, site);
     await page.keyboard.press('Shift');  // the page's: it starts the sound
@@ -597,12 +597,22 @@ export const cases = {
     assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Enter opens Keys');
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.inputValue('#volume'), '95', 'the arrows move the volume');
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Space');
     assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true', 'Space mutes');
     await sleep(100);
     assert.deepEqual((await taken(page)).filter((k) => !k.startsWith('Shift')), [],
       'none of these keys is the game\'s');
+
+    // A control clicked with the mouse gives the focus back: the next Space is the game's.
+    await page.click('#mute');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+    await page.keyboard.press('Space');
+    await sleep(100);
+    assert.deepEqual(await taken(page), ['Space down', 'Space up']);
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
   },
 
   // Mute and the volume act on the sound at once and are there again after a reload.
