@@ -331,7 +331,12 @@
     text.textContent = '';
     again = true;
   });
-  new ResizeObserver(fit).observe(room);
+  if (window.ResizeObserver) {
+    new ResizeObserver(fit).observe(room);
+  } else {
+    addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+  }
   document.addEventListener('fullscreenchange', () => {
     $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   });

@@ -7,8 +7,11 @@ const kVersion = '@HUX_SITE_VERSION@';
 const kCache = 'huxlerama-' + kVersion;
 const kFiles = [@HUX_SITE_FILES@];
 
+// Past the browser's own cache, so that what is kept is this build's and no older file.
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(kCache).then((c) => c.addAll(kFiles)).then(() => self.skipWaiting()));
+  e.waitUntil(caches.open(kCache)
+    .then((c) => c.addAll(kFiles.map((f) => new Request(f, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {
