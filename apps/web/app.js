@@ -235,7 +235,7 @@
     startAudio();
     if (demo.waiting) {
       demo.waiting = false;
-      hold = false;
+      hold = params.has('hold');
     }
     return true;
   }
@@ -446,7 +446,8 @@
   })()) ? fetchDemo().then((d) => d, (e) => ({ error: e.message })) : null;
   if (demoFetched) hold = true;
 
-  // The program is ready and waits for the page: a demo is given to it now, or the game goes on.
+  // The program is ready and waits for the page: a demo is given to it now, or the game goes on
+  // (unless a test holds it back with ?hold).
   async function ready() {
     $('loading').hidden = true;
     $('start').hidden = started;
@@ -471,7 +472,7 @@
         notice(`No demo: ${d.name} cannot be read at its line ${line}. A game starts instead.`);
       }
     }
-    hold = false;
+    hold = params.has('hold');
   }
 
   // A demo that ends without the program's end leaves the clock standing at its last moment.
