@@ -275,8 +275,9 @@ export const cases = {
     assert.equal((await state(page)).timeMs, hidden.timeMs);
   },
 
-  // Alt+Enter and the page's button take the picture to full screen and back, filling the screen
-  // at 4:3 by whole multiples; the Enter the page took never reaches the game.
+  // Alt+Enter and the page's button take the player's area to full screen and back, where on a
+  // desktop the picture alone fills the screen at 4:3 by whole multiples; the Enter the page took
+  // never reaches the game.
   async full_screen(browser, site) {
     const page = await open(browser, site);
     await page.evaluate(() => window.hux.setRandomDraws([0]));
