@@ -4,7 +4,7 @@
 # them as they are.
 #   cmake -DSOURCE=apps/web -DSITE=build/site -DICONS=build/icons/hicolor -P site.cmake
 
-foreach(f app.js load.js style.css manifest.webmanifest)
+foreach(f app.js player.js load.js style.css manifest.webmanifest)
   configure_file(${SOURCE}/${f} ${SITE}/${f} COPYONLY)
 endforeach()
 foreach(size 32 48 128 256)
@@ -15,7 +15,7 @@ file(SIZE ${SITE}/huxlerama.wasm HUX_WASM_BYTES)
 configure_file(${SOURCE}/index.html ${SITE}/index.html @ONLY)
 
 # Every file the site is made of; the service worker keeps exactly these.
-set(files index.html app.js load.js style.css manifest.webmanifest huxlerama.js huxlerama.wasm
+set(files index.html app.js player.js load.js style.css manifest.webmanifest huxlerama.js huxlerama.wasm
   icons/icon-32.png icons/icon-48.png icons/icon-128.png icons/icon-256.png)
 set(digests "")
 set(quoted "")
