@@ -94,12 +94,16 @@ const kDemoFile = new URL('recorded.demo', import.meta.url).pathname;
 // Every key event the page hands the program from now on, as "code down" or "code up".
 async function watchTaken(page) {
   await page.evaluate(() => {
-    const key = Module._hux_key;
+    // The program's export puts its own function in its place at its first call: that one is
+    // what the watch calls on.
+    let key = Module._hux_key;
     window.huxTaken = [];
-    Module._hux_key = (code, typed, down, ...rest) => {
+    const watch = (code, typed, down, ...rest) => {
       window.huxTaken.push(`${Module.UTF8ToString(code)} ${down ? 'down' : 'up'}`);
       return key(code, typed, down, ...rest);
     };
+    Object.defineProperty(Module, '_hux_key', { get: () => watch, set: (f) => { key = f; },
+      configurable: true });
   });
 }
 const taken = (page) => page.evaluate(() => window.huxTaken.splice(0));
@@ -116,7 +120,7 @@ async function failure(page) {
 // window and is not covered by anything else at its middle.
 function reachable(page, selector) {
   return page.evaluate((sel) => [...document.querySelectorAll(sel)]
-    .filter((e) => e.getClientRects().length > 0)
+    .filter((e) => e.getClientRects().length > 0 && !e.closest('details:not([open]) > :not(summary)'))
     .map((e) => {
       const r = e.getBoundingClientRect();
       const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
