@@ -108,6 +108,8 @@ struct SdlHost::Impl {
   EmuTime from = 0, until = 0, lastStamp = 0;
   std::uint8_t pauseReasons = 0;
   EmuTime pausedAt = 0;
+  // The counter reading at which the note shown goes, when one is.
+  std::optional<std::uint64_t> noteUntil;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
   bool pumpNow = true;
@@ -183,6 +185,10 @@ struct SdlHost::Impl {
         break;
       case HostAction::fullscreen:
         if (screen) screen->toggleFullscreen();
+        break;
+      case HostAction::quickSave:
+      case HostAction::quickLoad:
+        if (options.onPlayerAction) options.onPlayerAction(action);
         break;
       case HostAction::none:
         break;
@@ -427,6 +433,10 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       }
     }
     if (m.quitSent && events.size() > first) return m.lastStamp;
+    if (m.noteUntil && SDL_GetPerformanceCounter() >= *m.noteUntil) {
+      m.noteUntil.reset();
+      if (m.screen) m.screen->setNote("");
+    }
     int ms = -1;
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
@@ -437,6 +447,26 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     }
     m.wait(ms, events);
   }
+}
+
+void SdlHost::showNote(std::string_view text) {
+  Impl& m = *impl_;
+  if (!m.screen) return;
+  m.screen->setNote(std::string(text));
+  m.noteUntil = SDL_GetPerformanceCounter() +
+                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
+}
+
+std::string SdlHost::note() const {
+  return impl_->screen ? impl_->screen->note() : std::string();
+}
+
+void SdlHost::clockSetTo(EmuTime at) {
+  Impl& m = *impl_;
+  m.clock.anchor(at, SDL_GetPerformanceCounter());
+  if (m.audio) m.audio->setClock(m.clock);
+  m.lastStamp = at;
+  if (m.paused()) m.pausedAt = at;
 }
 
 void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,

@@ -61,15 +61,18 @@ class SdlHost : public Host {
     bool gamepads = true;
     // The screenshot key's writer; without one the key does nothing.
     PngWriter writePng;
+    // Called for the player's actions the host leaves to the program (quick save and load),
+    // from within idle(); without it those keys do nothing.
+    std::function<void(HostAction)> onPlayerAction;
   };
 
   // Opens the window; the sound card opens later, at the first picture that is not black or
   // the first tone, whichever comes first, so that its slow start does not hold back the first
   // picture. Neither is required: with no desktop to show a window on (including SDL's
   // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
-  // false and there is no window; with no sound card the speaker is silent. Closing the window, its destruction by another program, and
-  // an interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle();
-  // the signal's number is then stopSignal().
+  // false and there is no window; with no sound card the speaker is silent. Closing the window, its
+  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
+  // as a quit event in idle(); the signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
@@ -96,6 +99,16 @@ class SdlHost : public Host {
   void textLine(std::string_view line, bool error) override;
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
+  // How long a note stays on the picture.
+  static constexpr std::int64_t kNoteMs = 2000;
+
+  // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
+  // are shown as capitals; characters the note's font lacks as spaces.
+  void showNote(std::string_view text);
+  // The emulated clock was set to `at` (a state restored): the real clock is tied to it anew.
+  void clockSetTo(EmuTime at);
+  // The note shown now, empty when none.
+  std::string note() const;
 
   // The signal (SIGINT, SIGTERM) that ended the run, or 0.
   int stopSignal() const;

@@ -24,7 +24,7 @@ std::optional<Scale> scaleFromName(std::string_view name);
 
 // What a key or a gamepad control can stand for: a key of the PC keyboard, or one of the
 // host's own actions (which never reach the emulated keyboard).
-enum class HostAction : std::uint8_t { none, pause, screenshot, fullscreen };
+enum class HostAction : std::uint8_t { none, pause, screenshot, fullscreen, quickSave, quickLoad };
 
 struct ActionInfo {
   const char* name;  // the key in the settings file's [keys] and [gamepad] tables
