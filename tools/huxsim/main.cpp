@@ -7,7 +7,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +60,8 @@ void addOptions(CLI::App& app, Options& o) {
       ->option_text("N[,N...]")
       ->delimiter(',');
   app.add_option("--heap", o.heap, "The heap's size in bytes")->option_text("BYTES");
-  app.add_option("--state", o.state, "Write the state at the end as JSON (- for standard output)")
+  app.add_option("--state", o.state,
+                 "Write the state at the end as JSON (- for standard output, the JSON alone)")
       ->option_text("FILE|-");
   app.add_option("--trace", o.trace, "Write each frame's state as a JSON line")
       ->option_text("FILE");
@@ -91,14 +91,6 @@ void addOptions(CLI::App& app, Options& o) {
       ->option_text("FILE");
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + path, kNoInputExit};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 double ms(EmuTime t) {
   return static_cast<double>(t) / 1e6;
 }
@@ -117,7 +109,9 @@ int run(const Options& o) {
   demo::Script script;
   if (o.script) {
     try {
-      script = demo::parseScript(readWhole(*o.script), Game::kVersion);
+      script = demo::parseScript(demo::readScriptFile(*o.script), Game::kVersion);
+    } catch (const demo::ScriptUnreadable& e) {
+      throw Failure{*o.script + ": " + e.message, kNoInputExit};
     } catch (const demo::ScriptError& e) {
       throw Failure{*o.script + ":" + std::to_string(e.line) + ": " + e.message, kBadScriptExit};
     }
@@ -128,19 +122,25 @@ int run(const Options& o) {
   }
   // A recording ends where it says, or where its events end when the recording game was killed;
   // an explicit --until-ms may stop it sooner.
-  std::optional<EmuTime> scriptEnd = script.end;
-  if (!scriptEnd && script.gameVersion) {
-    scriptEnd = script.events.empty() ? 0 : script.events.back().at;
-  }
+  const std::optional<EmuTime> scriptEnd = demo::replayEnd(script);
   EmuTime stopAt = o.untilMs ? *o.untilMs * kNsPerMs : kDefaultUntilMs * kNsPerMs;
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
+
+  // The state's file is opened before the run, so that one that cannot be written is told at
+  // once; with "-" standard output is the state's alone.
+  const bool stateToOutput = o.state && *o.state == "-";
+  std::ofstream stateFile;
+  if (o.state && !stateToOutput) {
+    stateFile.open(*o.state, std::ios::binary | std::ios::trunc);
+    if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+  }
 
   // Only the state and the screen file need the last picture: a plain run copies no frames.
   HeadlessGame m({.display = true,
                   .audio = true,
                   .stopAt = stopAt,
-                  .echoText = true,
+                  .echoText = !stateToOutput,
                   .captureFrames = o.state.has_value() || o.screen.has_value()},
                  {.fileSystem = std::make_shared<PosixFileSystem>(o.data),
                   .heapBytes = o.heap,
@@ -234,12 +234,12 @@ int run(const Options& o) {
   }
   if (o.state) {
     std::string text = jsonText(stateJson(game.world, end, host.lines(), host.tones()));
-    if (*o.state == "-") {
+    if (stateToOutput) {
       std::cout << text << '\n';
     } else {
-      std::ofstream out(*o.state);
-      out << text << '\n';
-      if (!out) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+      stateFile << text << '\n';
+      stateFile.close();
+      if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
     }
   }
   if (o.saveStateAt && !saved) {
