@@ -8,9 +8,7 @@ QuickStates::QuickStates(Program& program, SnapshotPoint& point, player::StateSh
       point_(point),
       shelf_(std::move(shelf)),
       offBecause_(std::move(offBecause)),
-      hooks_(std::move(hooks)) {
-  point_.atFrame = [this] { atFrame(); };
-}
+      hooks_(std::move(hooks)) {}
 
 void QuickStates::askSave() {
   ask(saveAsked_, "Saved when play goes on");
@@ -30,11 +28,10 @@ void QuickStates::ask(bool& pending, const char* later) {
   if (auto where = point_.notInPlay()) hooks_.note(std::string(later) + ": not in " + *where);
 }
 
-void QuickStates::atFrame() {
-  // The later of the two wins when both are asked within one frame: a load asked after a save
-  // still finds that save the newest.
+bool QuickStates::atFrame() {
+  // Both asked within one frame: the save first, so that the load finds it the newest.
   if (saveAsked_) save();
-  if (loadAsked_) load();
+  return loadAsked_ && load();
 }
 
 void QuickStates::save() {
@@ -52,28 +49,29 @@ void QuickStates::save() {
   hooks_.note("Saved");
 }
 
-void QuickStates::load() {
+bool QuickStates::load() {
   loadAsked_ = false;
   std::optional<std::string> newest = shelf_.newest();
   if (!newest) {
     hooks_.note("Nothing to load");
-    return;
+    return false;
   }
   if (!header_) header_ = snapshotHeader(program_);
   LoadedSnapshot loaded = loadSnapshotFile(*newest, *header_);
   if (!loaded.snapshot) {
     hooks_.problem(loaded.why);
     hooks_.note("Not loaded: see the terminal");
-    return;
+    return false;
   }
   if (auto why = restoreSnapshot(program_, *loaded.snapshot)) {
     hooks_.problem(*newest + ": cannot be restored: " + *why);
     hooks_.note("Not loaded: see the terminal");
-    return;
+    return false;
   }
   point_.resumeAt(loaded.snapshot->frame);
   hooks_.restored(program_.pc.now());
   hooks_.note("Loaded");
+  return true;
 }
 
 }  // namespace hux

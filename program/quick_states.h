@@ -27,8 +27,8 @@ class QuickStates {
     std::function<std::int64_t()> unixMs;
   };
 
-  // Takes over `point`'s atFrame. `offBecause`, when not empty, is said (once, at the first
-  // key) instead of saving or loading.
+  // `offBecause`, when not empty, is said (once, at the first key) instead of saving or
+  // loading.
   QuickStates(Program& program, SnapshotPoint& point, player::StateShelf shelf,
               std::string offBecause, Hooks hooks);
 
@@ -36,12 +36,13 @@ class QuickStates {
   // intro, the question, the win) the note says it waits for play.
   void askSave();
   void askLoad();
+  // At the start of each frame of play: saves or loads as asked. Whether it loaded a state.
+  bool atFrame();
 
  private:
   void ask(bool& pending, const char* what);
-  void atFrame();
   void save();
-  void load();
+  bool load();
 
   Program& program_;
   SnapshotPoint& point_;

@@ -22,6 +22,7 @@
 #include "program/demo_session.h"
 #include "program/program.h"
 #include "program/quick_states.h"
+#include "program/rewind.h"
 
 namespace {
 
@@ -135,16 +136,17 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
   hux::SnapshotPoint point(program);
   // A demo's keys replay the game only as it went: a state saved or loaded in between would
   // break the replay, so both are off with a demo.
-  std::string off;
-  if (!demoOptions.record.empty()) off = "No saving or loading while a demo is recorded";
-  if (!demoOptions.play.empty()) off = "No saving or loading while a demo plays";
+  std::string demoVerb;
+  if (!demoOptions.record.empty()) demoVerb = "is recorded";
+  if (!demoOptions.play.empty()) demoVerb = "plays";
+  const std::string off = demoVerb.empty() ? "" : "No saving or loading while a demo " + demoVerb;
+  auto showNote = [&sdl](const std::string& text) {
+    sdl.showNote(text);
+    std::cout << text << std::endl;
+  };
   hux::QuickStates quick(
       program, point, hux::player::StateShelf(hux::player::defaultStatesFolder()), off,
-      {.note =
-           [&sdl](const std::string& text) {
-             sdl.showNote(text);
-             std::cout << text << std::endl;
-           },
+      {.note = showNote,
        .problem = [](const std::string& line) { std::cerr << "huxlerama: " << line << '\n'; },
        .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },
        .unixMs =
@@ -154,6 +156,15 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
                      std::chrono::system_clock::now().time_since_epoch())
                      .count());
            }});
+  hux::Rewind rewind(program, point, off.empty() ? "" : "No rewind while a demo " + demoVerb,
+                     {.held = [&sdl] { return sdl.rewindHeld(); },
+                      .standFor = [&sdl](std::int64_t ns) { return sdl.rewindFor(ns); },
+                      .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },
+                      .note = showNote});
+  point.atFrame = [&] {
+    if (quick.atFrame()) rewind.clear();
+    rewind.atFrame();
+  };
   states = &quick;
   GameEnd end;
   end.code = demo.run(program);

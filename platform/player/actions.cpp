@@ -22,6 +22,7 @@ const std::vector<ActionInfo>& actions() {
       {"fullscreen", 0, HostAction::fullscreen, {"F11"}, {}},
       {"quick_save", 0, HostAction::quickSave, {"F5"}, {}},
       {"quick_load", 0, HostAction::quickLoad, {"F9"}, {}},
+      {"rewind", 0, HostAction::rewind, {"Backspace"}, {}},
   };
   return table;
 }

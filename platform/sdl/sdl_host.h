@@ -105,6 +105,12 @@ class SdlHost : public Host {
   // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
   // are shown as capitals; characters the note's font lacks as spaces.
   void showNote(std::string_view text);
+  // Whether the rewind key is held.
+  bool rewindHeld() const;
+  // While the program stands between two frames of a rewind: serves the window for `ns` of real
+  // time, or less once the rewind key is let go or the window closed. Keys pressed meanwhile do
+  // not reach the program; a quit reaches it at the next idle(). Whether the key is still held.
+  bool rewindFor(std::int64_t ns);
   // The emulated clock was set to `at` (a state restored): the real clock is tied to it anew.
   void clockSetTo(EmuTime at);
   // The note shown now, empty when none.
