@@ -126,8 +126,8 @@ TEST(Settings, ALineThatDoesNotParseIsLeftOutAndTheRestRead) {
            // Where toml++ 3.3.0 would reach code it holds unreachable.
            Case{"[window]\nwidth = 1280\nx = 2\xc3\xa9\n[sound]\nvolume = 30\n",
                 "f.toml:3: a character past ASCII", 1280, 30, "Up"},
-           Case{"[sound]\nvolume = 30\n[play]\ndata = \"\"\"a\\\n  \xc3\xa9\"\"\"\n", "f.toml:5: ", 960, 30,
-                "Up"},
+           Case{"[sound]\nvolume = 30\n[play]\ndata = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
+                "f.toml:5: ", 960, 30, "Up"},
        }) {
     SCOPED_TRACE(c.text);
     const SettingsRead r = parseSettings(c.text, "f.toml");
