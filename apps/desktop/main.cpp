@@ -84,7 +84,7 @@ PlayerSettings readPlayerSettings(const PlayerOptions& o) {
 hux::SdlHost::Options hostOptions(const PlayerOptions& o, PlayerSettings& settings) {
   const hux::Settings& s = settings.read.settings;
   hux::SdlHost::Options host;
-  host.bindings = hux::Bindings(s, settings.path, settings.read.problems);
+  host.bindings = hux::Bindings(s.keys, s.gamepad, settings.path, settings.read.problems);
   for (const std::string& p : settings.read.problems) std::cerr << "huxlerama: " << p << '\n';
   host.width = s.window.width;
   host.height = s.window.height;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sdl/bindings.h"
+#include "platform/player/bindings.h"
 #include "platform/sdl/settings.h"
 
 namespace hux {
@@ -67,9 +67,9 @@ class SdlHost : public Host {
   // the first tone, whichever comes first, so that its slow start does not hold back the first
   // picture. Neither is required: with no desktop to show a window on (including SDL's
   // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
-  // false and there is no window; with no sound card the speaker is silent. Closing the window, its destruction by another program, and
-  // an interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle();
-  // the signal's number is then stopSignal().
+  // false and there is no window; with no sound card the speaker is silent. Closing the window, its
+  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
+  // as a quit event in idle(); the signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;

@@ -221,30 +221,7 @@ std::optional<Scale> scaleFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const std::vector<ActionInfo>& actions() {
-  static const std::vector<ActionInfo> table = {
-      {"up", keys::up, HostAction::none, {"Up"}, {"dpup", "lefty-"}},
-      {"down", keys::down, HostAction::none, {"Down"}, {"dpdown", "lefty+"}},
-      {"left", keys::left, HostAction::none, {"Left"}, {"dpleft", "leftx-"}},
-      {"right", keys::right, HostAction::none, {"Right"}, {"dpright", "leftx+"}},
-      {"insert", keys::insert, HostAction::none, {"Insert"}, {"a"}},
-      {"end", keys::end, HostAction::none, {"End"}, {"b"}},
-      {"space", keys::space, HostAction::none, {"Space"}, {"start"}},
-      {"y", keys::letter('y'), HostAction::none, {"y"}, {}},
-      {"n", keys::letter('n'), HostAction::none, {"n"}, {}},
-      {"pause", 0, HostAction::pause, {"Pause", "Escape"}, {"back"}},
-      {"screenshot", 0, HostAction::screenshot, {"F12"}, {}},
-      {"fullscreen", 0, HostAction::fullscreen, {"F11"}, {}},
-  };
-  return table;
-}
-
-Settings::Settings() {
-  for (const ActionInfo& a : actions()) {
-    keys.push_back({a.name, a.keyDefaults, 0});
-    gamepad.push_back({a.name, a.padDefaults, 0});
-  }
-}
+Settings::Settings() : keys(defaultKeyEntries()), gamepad(defaultPadEntries()) {}
 
 SettingsRead parseSettings(std::string_view text, const std::string& path) {
   SettingsRead out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/player/actions.h"
 
 namespace hux {
 
@@ -21,28 +22,6 @@ enum class Scale : std::uint8_t {
   smooth,   // bilinear over the whole 4:3 size
 };
 std::optional<Scale> scaleFromName(std::string_view name);
-
-// What a key or a gamepad control can stand for: a key of the PC keyboard, or one of the
-// host's own actions (which never reach the emulated keyboard).
-enum class HostAction : std::uint8_t { none, pause, screenshot, fullscreen };
-
-struct ActionInfo {
-  const char* name;  // the key in the settings file's [keys] and [gamepad] tables
-  PcKey key;         // 0 for a host action
-  HostAction action;
-  std::vector<std::string> keyDefaults;  // SDL's key names
-  std::vector<std::string> padDefaults;  // SDL's game controller names, and stick directions
-};
-// Every PC key the game reads and every host action, in the order the file lists them.
-const std::vector<ActionInfo>& actions();
-
-// One entry of [keys] or [gamepad]: the names bound to an action, and the line they came from
-// (0 for a default).
-struct BindingEntry {
-  std::string action;
-  std::vector<std::string> names;
-  int line = 0;
-};
 
 struct Settings {
   struct Window {

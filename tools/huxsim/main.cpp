@@ -14,6 +14,7 @@
 #include "platform/png/png_io.h"
 #include "program/command_line.h"
 #include "program/headless_game.h"
+#include "program/snapshot_files.h"
 #include "program/state_json.h"
 
 namespace hux::sim {
@@ -37,6 +38,10 @@ struct Options {
   std::vector<std::int32_t> random;
   std::uint32_t heap = Heap::kDefaultCapacity;
   std::optional<std::string> state, trace, screen;
+  // --save-state MS:FILE and --load-state FILE.
+  std::optional<EmuTime> saveStateAt;
+  std::string saveStateFile;
+  std::optional<std::string> loadState;
 };
 
 constexpr std::int64_t kDefaultUntilMs = 600'000;
@@ -62,6 +67,28 @@ void addOptions(CLI::App& app, Options& o) {
       ->option_text("FILE");
   app.add_option("--screen", o.screen, "Write the last picture shown as a PNG")
       ->option_text("FILE.png");
+  app.add_option_function<std::string>(
+         "--save-state",
+         [&o](const std::string& s) {
+           std::size_t colon = s.find(':');
+           std::size_t used = 0;
+           double ms = -1;
+           try {
+             if (colon != std::string::npos) ms = std::stod(s.substr(0, colon), &used);
+           } catch (const std::exception&) {
+           }
+           if (colon == std::string::npos || used != colon || !(ms >= 0) || ms > 1e12 ||
+               colon + 1 == s.size()) {
+             throw CLI::ValidationError("--save-state", "wants MS:FILE: " + s);
+           }
+           o.saveStateAt = static_cast<EmuTime>(ms * 1e6);
+           o.saveStateFile = s.substr(colon + 1);
+         },
+         "Save a snapshot of the first frame of play at or after the emulated moment MS")
+      ->option_text("MS:FILE");
+  app.add_option("--load-state", o.loadState,
+                 "Start from the snapshot in FILE; script times go on from its moment")
+      ->option_text("FILE");
 }
 
 double ms(EmuTime t) {
@@ -122,7 +149,19 @@ int run(const Options& o) {
   Pc& pc = m.pc;
   Game& game = m.game;
   if (!o.random.empty()) m.runtime.setRandomDraws(o.random);
-  for (const InputEvent& e : script.events) host.schedule(e);
+  std::optional<player::SnapshotFileHeader> header;
+  if (o.loadState || o.saveStateAt) header = snapshotHeader(m.program);
+  std::optional<Snapshot> loaded;
+  if (o.loadState) {
+    LoadedSnapshot file = loadSnapshotFile(*o.loadState, *header);
+    if (!file.snapshot) throw Failure{file.why, file.unreadable ? kNoInputExit : kBadScriptExit};
+    loaded = std::move(file.snapshot);
+  }
+  // A snapshot's host had handed over every key up to the moment it last reached; the rest are
+  // still to come.
+  for (const InputEvent& e : script.events) {
+    if (!loaded || e.at > loaded->pc.hostReached) host.schedule(e);
+  }
 
   std::unique_ptr<std::ofstream> trace;
   if (o.trace) {
@@ -156,8 +195,30 @@ int run(const Options& o) {
     *trace << jsonText(j) << '\n';
   };
 
+  SnapshotPoint point(m.program);
+  bool saved = false;
+  point.atFrame = [&] {
+    if (saved || !o.saveStateAt || pc.now() < *o.saveStateAt) return;
+    Snapshot s;
+    takeSnapshot(m.program, point.frames(), s);
+    if (auto why = saveSnapshotFile(o.saveStateFile, *header, s))
+      throw Failure{*why, kCannotCreateExit};
+    saved = true;
+  };
+  if (loaded) {
+    if (auto why = restoreSnapshot(m.program, *loaded)) {
+      throw Failure{*o.loadState + ": cannot be restored: " + *why, kBadScriptExit};
+    }
+    point.resumeAt(loaded->frame);
+    end.frames = loaded->frame;
+  }
+
   try {
-    game.run();
+    if (loaded) {
+      game.resume();
+    } else {
+      game.run();
+    }
   } catch (const ProgramExit& e) {
     end.exitCode = e.code;
     end.at = pc.now();
@@ -180,6 +241,11 @@ int run(const Options& o) {
       stateFile.close();
       if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
     }
+  }
+  if (o.saveStateAt && !saved) {
+    throw Failure{o.saveStateFile + ": not written: the run played no frame at or after " +
+                      std::to_string(ms(*o.saveStateAt)) + " ms",
+                  kCannotCreateExit};
   }
   if (o.screen) {
     Frame black;
