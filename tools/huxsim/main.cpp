@@ -127,15 +127,8 @@ int run(const Options& o) {
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
-  // The state's file is opened before the run, so that one that cannot be written is told at
-  // once; with "-" standard output is the state's alone.
+  // With "-" standard output is the state's alone.
   const bool stateToOutput = o.state && *o.state == "-";
-  std::ofstream stateFile;
-  if (o.state && !stateToOutput) {
-    stateFile.open(*o.state, std::ios::binary | std::ios::trunc);
-    if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
-  }
-
   // Only the state and the screen file need the last picture: a plain run copies no frames.
   HeadlessGame m({.display = true,
                   .audio = true,
@@ -163,6 +156,13 @@ int run(const Options& o) {
     if (!loaded || e.at > loaded->pc.hostReached) host.schedule(e);
   }
 
+  // The state's file is opened once every input was read, before the run: one that cannot be
+  // written is told at once, and a refused input leaves no file behind.
+  std::ofstream stateFile;
+  if (o.state && !stateToOutput) {
+    stateFile.open(*o.state, std::ios::binary | std::ios::trunc);
+    if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+  }
   std::unique_ptr<std::ofstream> trace;
   if (o.trace) {
     trace = std::make_unique<std::ofstream>(*o.trace);
