@@ -10,7 +10,11 @@ trap 'rm -rf "$copy"' EXIT
 for dir in game display images platform program apps tools; do cp -r "$src/$dir" "$copy/"; done
 
 failures=0
-bash "$here/check_layers.sh" "$copy" >/dev/null || { echo "the copy as it is fails"; failures=1; }
+if ! out=$(bash "$here/check_layers.sh" "$copy"); then
+  echo "the copy as it is fails:"
+  echo "$out"
+  failures=1
+fi
 # FILE and what it must not include.
 while read -r file include; do
   [ -f "$copy/$file" ] || { echo "no $file to try"; failures=1; continue; }
@@ -27,7 +31,7 @@ display/display.h program/program.h
 images/sprites.h tools/huxplan/sim.h
 platform/pc/pc.h game/world.h
 platform/runtime.h platform/headless/headless_host.h
-platform/sdl/bindings.h platform/web/web_keys.h
+platform/sdl/settings.h platform/web/web_keys.h
 platform/web/web_host.h platform/sdl/settings.h
 platform/headless/headless_host.h platform/sdl/settings.h
 platform/demo/script.h platform/sdl/settings.h
