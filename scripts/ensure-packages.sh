@@ -39,6 +39,7 @@ BUILD_PACKAGES=(
   "pkg-config:finds SDL2"
   "libsdl2-dev:the game's window, keyboard and sound"
   "libpng-dev:reads and writes PNG pictures in the art tools"
+  "zlib1g-dev:packs the snapshots in the state files and checks their sums"
   "libgtest-dev:the unit tests"
   "libbenchmark-dev:the benchmarks"
   "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"

@@ -16,6 +16,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
+#include "platform/sdl/settings_write.h"
 #include "program/command_line.h"
 #include "program/demo_session.h"
 #include "program/program.h"
@@ -58,13 +59,6 @@ void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
   app.add_option("--settings", o.settings,
                  "The settings file (default $XDG_CONFIG_HOME/huxlerama/settings.toml)")
       ->option_text("FILE");
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The player's settings file, written with every default explained when there is none yet; its
@@ -139,14 +133,13 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
 // everything else in the file stays as it was.
 void rememberWindow(const std::string& settingsPath, const hux::SdlHost::WindowState& opened,
                     const hux::SdlHost::WindowState& now) {
-  if (settingsPath.empty() || !std::filesystem::exists(settingsPath)) return;
+  if (settingsPath.empty()) return;
   if (now.width == opened.width && now.height == opened.height &&
       now.fullscreen == opened.fullscreen) {
     return;
   }
-  const std::string text =
-      hux::withWindowRemembered(readWhole(settingsPath), now.width, now.height, now.fullscreen);
-  const std::string error = hux::writeSettingsFile(settingsPath, text);
+  const std::string error =
+      hux::rememberWindow(settingsPath, now.width, now.height, now.fullscreen);
   if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
 }
 

@@ -48,10 +48,12 @@ struct SettingsRead {
   Settings settings;
   // One line each: "FILE:LINE: KEY: what is wrong; the default is used".
   std::vector<std::string> problems;
-  bool found = false;  // the file exists
+  bool found = false;  // the file exists (read or not)
 };
 
-// Reads `path`. A missing file gives the defaults with no problem.
+// Reads `path`. A missing file gives the defaults with no problem; one that is not a regular
+// file or cannot be read gives them with one. A line that does not parse is left out, with a
+// problem naming it, and the rest of the file read (a broken table header leaves out its table).
 SettingsRead readSettings(const std::string& path);
 // The same from text, `path` naming it in problems.
 SettingsRead parseSettings(std::string_view text, const std::string& path);
@@ -59,16 +61,8 @@ SettingsRead parseSettings(std::string_view text, const std::string& path);
 // The file as written on first run: every setting at its default, each explained.
 std::string defaultSettingsText();
 
-// `text` with [window]'s width, height and fullscreen set to these, everything else (comments,
-// other values, their order) kept as it was; missing keys or a missing [window] are added.
-std::string withWindowRemembered(std::string_view text, int width, int height, bool fullscreen);
-
 // $XDG_CONFIG_HOME/huxlerama/settings.toml, or ~/.config/huxlerama/settings.toml; empty when
 // neither variable is set.
 std::string defaultSettingsPath();
-
-// Writes `text` to `path` through a new file renamed over the old one, creating the folders on
-// the way. Returns "" or a one-line reason.
-std::string writeSettingsFile(const std::string& path, std::string_view text);
 
 }  // namespace hux

@@ -51,6 +51,7 @@ TEST(Settings, AGoodValueIsReadAndABadOneNamedByLineAndKeyWithItsDefaultKept) {
            Case{"[window]\n\nwidth = 0\n", "f.toml:3: window.width: outside 1 to 16384: 0"},
            Case{"[window]\nscale = \"blurry\"\n", "f.toml:2: window.scale: \"blurry\" is not"},
            Case{"[sound]\nvolume = 101\n", "f.toml:2: sound.volume: outside 0 to 100"},
+           Case{"[sound]\nvolume = -1\n", "f.toml:2: sound.volume: outside 0 to 100"},
            Case{"[sound]\nenabled = 1\n", "f.toml:2: sound.enabled: not true or false"},
            Case{"[play]\npause_on_focus_loss = \"yes\"\n", "f.toml:2: play.pause_on_focus_loss"},
            Case{"[play]\ndata = 7\n", "f.toml:2: play.data: not a string"},
@@ -88,41 +89,49 @@ TEST(Settings, AGoodValueIsReadAndABadOneNamedByLineAndKeyWithItsDefaultKept) {
   }
   EXPECT_EQ(parseSettings("[window]\nwidth = 1280\nheight = \"tall\"\n", "f").settings.window.width,
             1280);
+  // Silence is a volume too.
+  const SettingsRead silent = parseSettings("[sound]\nvolume = 0\n", "f");
+  EXPECT_TRUE(silent.problems.empty());
+  EXPECT_EQ(silent.settings.sound.volume, 0);
 }
 
-TEST(Settings, RememberingTheWindowChangesThoseValuesAndNothingElse) {
-  const std::string mine =
-      "# my own notes\n[window]\nwidth = 640   # small\nscale = \"nearest\"\n\n[sound]\n"
-      "volume = 20\nwidth = 5\n";
-  // The keys that were missing go right under the table's header.
-  EXPECT_EQ(withWindowRemembered(mine, 1024, 768, true),
-            "# my own notes\n[window]\nheight = 768\nfullscreen = true\nwidth = 1024  # small\n"
-            "scale = \"nearest\"\n\n[sound]\nvolume = 20\nwidth = 5\n");
-}
-
-TEST(Settings, RememberingTheWindowAddsWhatIsMissingAndReadsBack) {
-  for (const std::string& text :
-       {std::string("# my own notes\n[window]\nwidth = 640   # small\nscale = \"nearest\"\n\n"
-                    "[sound]\nvolume = 20\n"),
-        std::string("[sound]\nvolume = 20\n"), std::string(), defaultSettingsText()}) {
-    SCOPED_TRACE(text);
-    const std::string after = withWindowRemembered(text, 1024, 768, true);
-    const SettingsRead r = parseSettings(after, "f");
-    EXPECT_TRUE(r.problems.empty()) << after;
-    EXPECT_EQ(r.settings.window.width, 1024);
-    EXPECT_EQ(r.settings.window.height, 768);
-    EXPECT_TRUE(r.settings.window.fullscreen);
-    if (text.find("volume = 20") != std::string::npos) {
-      EXPECT_EQ(r.settings.sound.volume, 20);
-    }
-    if (text.find("# my own notes") != std::string::npos) {
-      EXPECT_NE(after.find("# my own notes"), std::string::npos);
-      EXPECT_NE(after.find("width = 1024  # small"), std::string::npos) << after;
-      EXPECT_EQ(r.settings.window.scale, Scale::nearest);
-    }
-    // Twice is the same as once.
-    EXPECT_EQ(withWindowRemembered(after, 1024, 768, true), after);
+// A slip in one line costs that line's setting (or a broken header its table's), not the file.
+TEST(Settings, ALineThatDoesNotParseIsLeftOutAndTheRestRead) {
+  struct Case {
+    std::string text;
+    const char* problem;
+    int width, volume;
+    const char* up;  // keys.up's first name
+  };
+  for (const Case& c : {
+           Case{"[window]\nwidth = = 3\nheight = 900\n[sound]\nvolume = 30\n", "f.toml:2: ", 960,
+                30, "Up"},
+           Case{"[sound]\nvolume = 30\nvolume = 40\n[window]\nwidth = 1280\n", "f.toml:3: ", 1280,
+                30, "Up"},
+           // A broken header leaves out its table, not lending its keys to the table above.
+           Case{"[sound]\nvolume = 30\n[window\nwidth = 1280\n[keys]\nup = [\"w\"]\n",
+                "f.toml:3: ", 960, 30, "w"},
+           Case{"[keys]\nup = [\"w\"]\n[gamepad\nup = [\"x\"]\n[sound]\nvolume = 30\n",
+                "f.toml:3: ", 960, 30, "w"},
+           // An array left open to the end of the file.
+           Case{"[sound]\nvolume = 30\n[keys]\nup = [\"w\",\n\n", "f.toml:", 960, 30, "Up"},
+           Case{"# caf\xe9\n[sound]\nvolume = 30\n", "f.toml:1: not UTF-8", 960, 30, "Up"},
+           Case{"[window]\nwidth = 1280\n\"bad\xc0\xafkey\" = 1\n[sound]\nvolume = 30\n",
+                "f.toml:3: not UTF-8", 1280, 30, "Up"},
+       }) {
+    SCOPED_TRACE(c.text);
+    const SettingsRead r = parseSettings(c.text, "f.toml");
+    ASSERT_EQ(r.problems.size(), 1u) << r.problems.back();
+    EXPECT_EQ(r.problems[0].rfind(c.problem, 0), 0u) << r.problems[0];
+    EXPECT_NE(r.problems[0].find("left out"), std::string::npos) << r.problems[0];
+    EXPECT_EQ(r.settings.window.width, c.width);
+    EXPECT_EQ(r.settings.sound.volume, c.volume);
+    EXPECT_EQ(r.settings.keys[0].names.at(0), c.up);
   }
+  // Whatever a key holds, each problem is one line.
+  const SettingsRead r = parseSettings("[window]\n\"a\\nb\" = 1\n", "f.toml");
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0], "f.toml:2: window.a\\x0ab: no such setting; the default is used");
 }
 
 TEST(KeyNames, TheSettingsFileNamesEveryKeyAsSdlDoes) {
