@@ -76,7 +76,7 @@
     if (!keys) return;
     panel = document.createElement('div');
     panel.id = 'bindings';
-    keys.appendChild(panel);
+    (keys.querySelector('.panel') || keys).appendChild(panel);
   }
 
   function render() {

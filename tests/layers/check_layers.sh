@@ -52,7 +52,8 @@ if [ -n "$own" ]; then
   failures=$((failures + 1))
 fi
 for host in platform/sdl/sdl_host platform/web/web_host; do
-  if [ -f "$src/$host.cpp" ] && ! cat "$src/$host".{h,cpp} | grep -q '#include "platform/player/player_input.h"'; then
+  if [ -f "$src/$host.cpp" ] &&
+    ! grep -qs '#include "platform/player/player_input.h"' "$src/$host.h" "$src/$host.cpp"; then
     echo "$host does not take its keys and pause from the player's side"
     failures=$((failures + 1))
   fi
