@@ -39,7 +39,8 @@ forbid platform/web -- "platform/(headless|sdl|libretro)/"
 forbid platform/headless -- "platform/(sdl|web|libretro)/"
 forbid platform/libretro -- "platform/(headless|sdl|web)/"
 # The player's side and the other shared parts are every host's, so they know none.
-forbid platform/player platform/demo platform/png platform/capture.h platform/capture.cpp -- \
+forbid platform/player platform/demo platform/png platform/capture.h platform/capture.cpp \
+  platform/speaker_synth.h platform/speaker_synth.cpp -- \
   "$hosts|game/|display/|images/|program/|tools/|apps/"
 
 # No host keeps a player's side of its own: no key router, no pause, no bindings, no pad

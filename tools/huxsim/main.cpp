@@ -3,6 +3,7 @@
 // as the game does.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -105,6 +106,18 @@ bool writeScreen(const std::string& path, const Frame& frame) {
   return png::writeIndexedPng(path, 320, 200, frame.pixels.data(), colours, false).empty();
 }
 
+// A file made only to try whether it can be written, removed again unless it was kept.
+struct MadeForTry {
+  std::string path;  // empty: nothing to remove
+  MadeForTry() = default;
+  MadeForTry(const MadeForTry&) = delete;
+  MadeForTry& operator=(const MadeForTry&) = delete;
+  ~MadeForTry() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+  }
+};
+
 int run(const Options& o) {
   demo::Script script;
   if (o.script) {
@@ -127,13 +140,18 @@ int run(const Options& o) {
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
-  // The state's file is opened before the run, so that one that cannot be written is told at
-  // once; with "-" standard output is the state's alone.
+  // The state's file is tried before the run, so that one that cannot be written is told at
+  // once, but written only at the end: a file that was there keeps its contents until then, and
+  // one made for the try goes again when the run fails. With "-" standard output is the
+  // state's alone.
   const bool stateToOutput = o.state && *o.state == "-";
-  std::ofstream stateFile;
+  MadeForTry tried;
   if (o.state && !stateToOutput) {
-    stateFile.open(*o.state, std::ios::binary | std::ios::trunc);
-    if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(*o.state, ec);
+    std::ofstream probe(*o.state, std::ios::binary | std::ios::app);
+    if (!probe) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+    if (!existed) tried.path = *o.state;
   }
 
   // Only the state and the screen file need the last picture: a plain run copies no frames.
@@ -237,9 +255,11 @@ int run(const Options& o) {
     if (stateToOutput) {
       std::cout << text << '\n';
     } else {
+      std::ofstream stateFile(*o.state, std::ios::binary | std::ios::trunc);
       stateFile << text << '\n';
       stateFile.close();
       if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+      tried.path.clear();
     }
   }
   if (o.saveStateAt && !saved) {
