@@ -76,6 +76,7 @@
     if (!keys) return;
     panel = document.createElement('div');
     panel.id = 'bindings';
+    // Inside the panel that floats over the picture, so that it is never out of reach.
     (keys.querySelector('.panel') || keys).appendChild(panel);
   }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_screen.h"
 
+#include "platform/sdl/note_font.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -168,6 +170,12 @@ void SdlScreen::setPaused(bool paused) {
   redraw();
 }
 
+void SdlScreen::setNote(std::string note) {
+  if (note == note_) return;
+  note_ = std::move(note);
+  redraw();
+}
+
 void SdlScreen::redraw() {
   surfaceCurrent_ = false;
   draw({0, 0, kW, kH});
@@ -192,7 +200,10 @@ void SdlScreen::drawSurface(ScreenRect changed) {
   const PictureRect r = pictureRect(surface->w, surface->h, scale_);
   // A new surface (after a resize) starts undefined: the bars are painted once, then only the
   // part of the picture that changed is drawn and sent.
-  const bool whole = surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_;
+  // While a note shows, the picture under it is drawn whole each time, so that the band stays
+  // over it.
+  const bool whole =
+      surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_ || !note_.empty();
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   lastSurface_ = surface;
   lastRect_ = r;
@@ -235,6 +246,17 @@ void SdlScreen::drawSurface(ScreenRect changed) {
   if (paused_) {
     const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
     pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+  }
+  if (!note_.empty()) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    auto fill = [&](Uint32 colour) {
+      return [&, colour](NoteCell c) {
+        SDL_Rect rect{c.x, c.y, c.w, c.h};
+        SDL_FillRect(surface, &rect, colour);
+      };
+    };
+    noteText(r, note_, fill(black), fill(white));
   }
   surfaceCurrent_ = true;
   if (whole) {
@@ -294,6 +316,16 @@ void SdlScreen::drawRenderer() {
     if (paused_) {
       SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
       pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
+    }
+    if (!note_.empty()) {
+      auto fill = [&](std::uint8_t v) {
+        return [&, v](NoteCell c) {
+          SDL_Rect rect{c.x, c.y, c.w, c.h};
+          SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+          SDL_RenderFillRect(renderer_, &rect);
+        };
+      };
+      noteText(r, note_, fill(0), fill(255));
     }
   }
   SDL_RenderPresent(renderer_);
