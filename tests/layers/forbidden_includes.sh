@@ -43,6 +43,9 @@ apps/desktop/main.cpp game/world.h
 apps/desktop/main.cpp platform/headless/headless_host.h
 apps/web/main.cpp display/display.h
 apps/web/main.cpp platform/sdl/settings.h
+platform/libretro/retro_host.h platform/sdl/settings.h
+platform/libretro/retro_host.h game/world.h
+apps/libretro/core.cpp platform/pc/pc.h
 CASES
 # FILE and a line that gives a host a player's side of its own.
 while IFS='|' read -r file line; do
