@@ -13,7 +13,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "platform/pc/timing.h"
 #include "platform/player/player_input.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/real_clock.h"
@@ -83,12 +82,6 @@ void onSignal(int sig) {
 // pump) need it often, plugging one in does not.
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
-// The shortest wait that is slept. The monitor takes its picture 1.18 ms after the vertical sync
-// begins, and the program that woke for the sync waits for nothing else in between: that wait
-// is passed, so a picture goes out with the retrace it belongs to, a millisecond early, instead
-// of costing a wake-up of its own. Every later wait is slept to its very moment, so the real
-// clock is never more than this behind the emulated one.
-constexpr EmuTime kShortestSleepNs = timing::frameStart(1) - timing::vsyncStart(0) + 300'000;
 
 // A desktop key's place, and what it types when that is a letter or a digit (SDL's keycode for
 // them is the character itself).
@@ -122,6 +115,12 @@ struct SdlHost::Impl {
 
   // The span of the idle() being served, for stamping what arrives.
   EmuTime from = 0, until = 0, lastStamp = 0;
+  // The counter reading at which the note shown goes, when one is.
+  std::optional<std::uint64_t> noteUntil;
+  // The key held for rewind, while it is held; and a quit that came while rewinding, for the
+  // next idle().
+  std::optional<HostKey> rewindKey;
+  bool quitPending = false;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
   bool pumpNow = true;
@@ -132,16 +131,27 @@ struct SdlHost::Impl {
     if (!audioWanted) return;
     audioWanted = false;
     const std::uint64_t before = SDL_GetPerformanceCounter();
+    std::string why;
     {
       StderrMuted quiet;
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         audioOn = true;
         audio = SdlAudio::open(clock);
         if (!audio) {
+          why = SDL_GetError();
           SDL_QuitSubSystem(SDL_INIT_AUDIO);
           audioOn = false;
         }
+      } else {
+        why = SDL_GetError();
       }
+    }
+    if (!audio && screen) {
+      // The game plays on silently, but the player is told why there is no sound (without a
+      // window it ends at once, with the line that says so).
+      std::cerr << "huxlerama: no sound device could be opened"
+                << (why.empty() ? std::string() : " (" + why + ")") << "; playing without sound"
+                << std::endl;
     }
     // The emulated clock stands still while the card is looked for, as a slow disk would stop
     // it: the program does not rush to catch up afterwards.
@@ -187,6 +197,12 @@ struct SdlHost::Impl {
       case HostAction::fullscreen:
         if (screen) screen->toggleFullscreen();
         break;
+      case HostAction::rewind:
+        // Held, not pressed: handle() follows the key; the program hears of the press.
+      case HostAction::quickSave:
+      case HostAction::quickLoad:
+        if (options.onPlayerAction) options.onPlayerAction(r.action);
+        break;
       case HostAction::pause:
       case HostAction::none:
         break;
@@ -208,9 +224,19 @@ struct SdlHost::Impl {
     const std::string error = options.writePng(path, screen->pixels(), palette);
     if (error.empty()) {
       std::cout << "Screenshot saved to " << path << std::endl;
+      const std::size_t slash = path.find_last_of('/');
+      showNote("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
     } else {
       std::cerr << "huxlerama: screenshot: " << error << std::endl;
     }
+  }
+
+  // A line over the picture for kNoteMs.
+  void showNote(std::string_view text) {
+    if (!screen) return;
+    screen->setNote(std::string(text));
+    noteUntil = SDL_GetPerformanceCounter() +
+                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
   }
 
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -229,13 +255,17 @@ struct SdlHost::Impl {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
         const HostKey place = placeOf(e.key.keysym);
+        if (place == 0) break;  // a key the PC keyboard has not, which stands for nothing
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
         if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !input.keyDown(place)) {
           // Alt+Enter is the window's; the Enter's release is not the program's either.
           react(input.keyAs(place, {0, HostAction::fullscreen}, true, stamp(), out));
           break;
         }
-        react(input.key(place, typedBy(e.key.keysym), down, stamp(), out));
+        const PlayerInput::Reaction r = input.key(place, typedBy(e.key.keysym), down, stamp(), out);
+        if (down && r.action == HostAction::rewind) rewindKey = place;
+        if (!down && rewindKey == place) rewindKey.reset();
+        react(r);
         break;
       }
       case SDL_WINDOWEVENT:
@@ -243,6 +273,8 @@ struct SdlHost::Impl {
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+              // The keys the window no longer hears are all let go, the rewind's too.
+              rewindKey.reset();
               react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -293,30 +325,23 @@ struct SdlHost::Impl {
     pumpNow = false;
   }
 
-  // Sleeps up to `ns` nanoseconds (-1: until something happens) or until SDL is due to be
-  // asked again, waking for the X connection or a signal. The timeout is the time left to the
-  // moment, to the nanosecond, so one sleep ends there: no rounding to milliseconds and no
-  // second sleep for the rest.
-  void wait(EmuTime ns, std::vector<InputEvent>& out) {
+  // Sleeps up to `ms` milliseconds (-1: until something happens) or until SDL is due to be
+  // asked again, waking for the X connection or a signal.
+  void wait(int ms, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    const EmuTime toPump = now >= nextPump
-                               ? 0
-                               : static_cast<EmuTime>((nextPump - now) / hz * 1'000'000'000 +
-                                                      (nextPump - now) % hz * 1'000'000'000 / hz);
-    const EmuTime timeout = ns < 0 ? toPump : std::min(ns, toPump);
+    const int toPump =
+        now >= nextPump ? 0 : static_cast<int>(((nextPump - now) * 1000 + hz - 1) / hz);
+    const int timeout = ms < 0 ? toPump : std::min(ms, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
-      // Another video driver: SDL waits on its own connection, in whole milliseconds.
+      // Another video driver: SDL waits on its own connection.
       SDL_Event e;
-      const int ms = static_cast<int>((timeout + kNsPerMs - 1) / kNsPerMs);
-      if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) handle(e, out);
+      if (SDL_WaitEventTimeout(&e, std::max(timeout, 1))) handle(e, out);
       return;
     }
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {x ? x->fd() : -1, POLLIN, 0}};
-    const timespec span{static_cast<time_t>(timeout / 1'000'000'000),
-                        static_cast<long>(timeout % 1'000'000'000)};
-    if (::ppoll(fds, x ? 2 : 1, &span, nullptr) > 0) {
+    if (::poll(fds, x ? 2 : 1, timeout) > 0) {
       if (fds[0].revents & POLLIN) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
@@ -419,6 +444,11 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   m.from = from;
   m.until = until;
   m.lastStamp = from;
+  if (m.quitPending) {
+    m.quitPending = false;
+    events.push_back({InputEvent::Kind::quit, 0, from});
+    return from;
+  }
   const std::size_t first = events.size();
   for (;;) {
     if (caughtSignal != 0 && m.stopSignal == 0) {
@@ -432,16 +462,68 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       }
     }
     if (m.quitSent && events.size() > first) return m.lastStamp;
-    EmuTime left = -1;
+    if (m.noteUntil && SDL_GetPerformanceCounter() >= *m.noteUntil) {
+      m.noteUntil.reset();
+      if (m.screen) m.screen->setNote("");
+    }
+    int ms = -1;
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
-      left = until - m.clock.emuAt(SDL_GetPerformanceCounter());
-      // The moment counts as come: the emulated moment is the same either way, only the real
-      // one is a little early.
-      if (left < kShortestSleepNs) return until;
+      const EmuTime reached = m.clock.emuAt(SDL_GetPerformanceCounter());
+      if (reached >= until) return until;
+      // Whole milliseconds rounded up: the wait ends at the moment or just after, never before.
+      ms = static_cast<int>((until - reached + kNsPerMs - 1) / kNsPerMs);
     }
-    m.wait(left, events);
+    m.wait(ms, events);
   }
+}
+
+void SdlHost::showNote(std::string_view text) {
+  impl_->showNote(text);
+}
+
+std::string SdlHost::note() const {
+  return impl_->screen ? impl_->screen->note() : std::string();
+}
+
+bool SdlHost::rewindHeld() const {
+  return impl_->rewindKey.has_value();
+}
+
+bool SdlHost::rewindFor(std::int64_t ns) {
+  Impl& m = *impl_;
+  const std::uint64_t end =
+      SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(std::max<std::int64_t>(ns, 0)) *
+                                        SDL_GetPerformanceFrequency() / 1'000'000'000;
+  // The keys pressed meanwhile go nowhere: the program is not running.
+  std::vector<InputEvent> swallowed;
+  for (;;) {
+    if (caughtSignal != 0 && m.stopSignal == 0) {
+      m.stopSignal = caughtSignal;
+      m.quit(swallowed);
+    }
+    if (m.events) m.pump(swallowed);
+    if (m.quitSent || !m.rewindKey) break;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= end) break;
+    const std::uint64_t ms = (end - now) * 1000 / SDL_GetPerformanceFrequency() + 1;
+    m.wait(static_cast<int>(std::min<std::uint64_t>(ms, 1000)), swallowed);
+  }
+  for (const InputEvent& e : swallowed) {
+    if (e.kind == InputEvent::Kind::quit) m.quitPending = true;
+  }
+  if (m.noteUntil && SDL_GetPerformanceCounter() >= *m.noteUntil) {
+    m.noteUntil.reset();
+    if (m.screen) m.screen->setNote("");
+  }
+  return m.rewindKey.has_value() && !m.quitSent;
+}
+
+void SdlHost::clockSetTo(EmuTime at) {
+  Impl& m = *impl_;
+  m.clock.anchor(at, SDL_GetPerformanceCounter());
+  if (m.audio) m.audio->setClock(m.clock);
+  m.lastStamp = at;
 }
 
 void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,

@@ -61,15 +61,19 @@ class SdlHost : public Host {
     bool gamepads = true;
     // The screenshot key's writer; without one the key does nothing.
     PngWriter writePng;
+    // Called for the player's actions the host leaves to the program (quick save and load, and
+    // the press of the rewind key), from within idle(); without it those keys do nothing.
+    std::function<void(HostAction)> onPlayerAction;
   };
 
   // Opens the window; the sound card opens later, at the first picture that is not black or
   // the first tone, whichever comes first, so that its slow start does not hold back the first
   // picture. Neither is required: with no desktop to show a window on (including SDL's
   // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
-  // false and there is no window; with no sound card the speaker is silent. Closing the window, its
-  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
-  // as a quit event in idle(); the signal's number is then stopSignal().
+  // false and there is no window; with no sound card the speaker is silent, and with a window one
+  // line on standard error says so. Closing the window, its destruction by another program, and an
+  // interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle(); the
+  // signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
@@ -79,12 +83,10 @@ class SdlHost : public Host {
   bool hasDisplay() const override;
   bool hasAudio() const override;
   // Sleeps until the real time of `until` while it serves the window, and returns early when
-  // keys or a quit arrive, stamped with the emulated moment they came. A wait of less than
-  // about 1.5 ms (as from the vertical sync to the monitor's picture) is not slept: `until` is
-  // returned at once, a little before its real time. When the emulated clock has fallen more
-  // than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the clock is tied
-  // anew at `from` instead of running fast to catch up. While paused it does not return (but
-  // for a quit): the emulated clock stands still and goes on from the same moment.
+  // keys or a quit arrive, stamped with the emulated moment they came. When the emulated clock
+  // has fallen more than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the
+  // clock is tied anew at `from` instead of running fast to catch up. While paused it does not
+  // return (but for a quit): the emulated clock stands still and goes on from the same moment.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Shows the picture at once, without waiting for the desktop's vertical sync.
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
@@ -98,6 +100,22 @@ class SdlHost : public Host {
   void textLine(std::string_view line, bool error) override;
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
+  // How long a note stays on the picture.
+  static constexpr std::int64_t kNoteMs = 2000;
+
+  // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
+  // are shown as capitals; characters the note's font lacks as spaces.
+  void showNote(std::string_view text);
+  // Whether the rewind key is held.
+  bool rewindHeld() const;
+  // While the program stands between two frames of a rewind: serves the window for `ns` of real
+  // time, or less once the rewind key is let go or the window closed. Keys pressed meanwhile do
+  // not reach the program; a quit reaches it at the next idle(). Whether the key is still held.
+  bool rewindFor(std::int64_t ns);
+  // The emulated clock was set to `at` (a state restored): the real clock is tied to it anew.
+  void clockSetTo(EmuTime at);
+  // The note shown now, empty when none.
+  std::string note() const;
 
   // The signal (SIGINT, SIGTERM) that ended the run, or 0.
   int stopSignal() const;

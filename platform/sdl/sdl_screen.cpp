@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_screen.h"
 
+#include "platform/sdl/note_font.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,10 +73,11 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int x = options.x ? *options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = options.y ? *options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  s->window_ = SDL_CreateWindow(options.title.c_str(), x, y, std::max(1, options.width),
-                                std::max(1, options.height),
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  s->window_ = SDL_CreateWindow(
+      options.title.c_str(), x, y, std::max(kMinWindowWidth, options.width),
+      std::max(kMinWindowHeight, options.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s->window_) return nullptr;
+  SDL_SetWindowMinimumSize(s->window_, kMinWindowWidth, kMinWindowHeight);
   if (options.icon.rgba) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(options.icon.rgba), options.icon.width, options.icon.height, 32,
@@ -88,27 +91,18 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   // No OpenGL unless asked for: where the only GL is a software rasteriser, merely finding
   // that out starts its threads and maps its driver.
   if (options.presenter == SdlHost::Presenter::renderer) s->openRenderer();
-  if (!s->renderer_) {
-    // On X11 the host's own picture in shared memory, sent without a round trip to the server.
-    s->x11_ = X11Link::of(s->window_);
-    s->sharing_ = s->x11_ != nullptr;
-    if (s->sharing_ && !s->surface()) s->sharing_ = false;
-  }
   // Some video drivers have no window surface of their own (Wayland, for one); a renderer on
   // the CPU is dearer, but it shows the picture.
-  if (!s->renderer_ && !s->sharing_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) {
-    return nullptr;
-  }
+  if (!s->renderer_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) return nullptr;
   // Only now: an OpenGL renderer makes SDL create the window anew, and the first one's end is no
   // sign of the second's.
-  if (s->renderer_ || !s->x11_) s->x11_ = X11Link::of(s->window_);
+  s->x11_ = X11Link::of(s->window_);
   if (options.fullscreen) s->toggleFullscreen();
   s->redraw();
   return s;
 }
 
 SdlScreen::~SdlScreen() {
-  shared_.reset();
   closeRenderer();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
@@ -151,37 +145,7 @@ void SdlScreen::closeRenderer() {
 }
 
 std::string SdlScreen::presenterName() const {
-  if (renderer_) return "renderer " + rendererName_;
-  return sharing_ ? "shared memory" : "window surface";
-}
-
-SDL_Surface* SdlScreen::surface() {
-  if (!sharing_) return SDL_GetWindowSurface(window_);
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  if (!shared_ || shared_->surface()->w != w || shared_->surface()->h != h) {
-    shared_.reset();
-    shared_ = X11Picture::open(*x11_, w, h);
-    surfaceCurrent_ = false;  // a new picture, whatever its address: drawn whole
-    if (!shared_) {
-      // The server took a picture before: SDL's surface will serve as well.
-      sharing_ = false;
-      return SDL_GetWindowSurface(window_);
-    }
-  }
-  shared_->ready();
-  return shared_->surface();
-}
-
-void SdlScreen::send(const SDL_Rect* part) {
-  if (sharing_) {
-    SDL_Surface* s = shared_->surface();
-    shared_->send(part ? *part : SDL_Rect{0, 0, s->w, s->h});
-  } else if (part) {
-    SDL_UpdateWindowSurfaceRects(window_, part, 1);
-  } else {
-    SDL_UpdateWindowSurface(window_);
-  }
+  return renderer_ ? "renderer " + rendererName_ : "window surface";
 }
 
 void SdlScreen::show(const std::uint8_t* pixels, const std::uint8_t* dac,
@@ -207,6 +171,12 @@ void SdlScreen::setPaused(bool paused) {
   redraw();
 }
 
+void SdlScreen::setNote(std::string note) {
+  if (note == note_) return;
+  note_ = std::move(note);
+  redraw();
+}
+
 void SdlScreen::redraw() {
   surfaceCurrent_ = false;
   draw({0, 0, kW, kH});
@@ -226,18 +196,21 @@ void SdlScreen::draw(ScreenRect changed) {
 }
 
 void SdlScreen::drawSurface(ScreenRect changed) {
-  SDL_Surface* surface = this->surface();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   const PictureRect r = pictureRect(surface->w, surface->h, scale_);
   // A new surface (after a resize) starts undefined: the bars are painted once, then only the
   // part of the picture that changed is drawn and sent.
-  const bool whole = surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_;
+  // While a note shows, the picture under it is drawn whole each time, so that the band stays
+  // over it.
+  const bool whole =
+      surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_ || !note_.empty();
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   lastSurface_ = surface;
   lastRect_ = r;
   if (!graphics_) {
     surfaceCurrent_ = false;
-    send(nullptr);
+    SDL_UpdateWindowSurface(window_);
     return;
   }
   if (whole) changed = {0, 0, kW, kH};
@@ -275,12 +248,23 @@ void SdlScreen::drawSurface(ScreenRect changed) {
     const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
     pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
   }
+  if (!note_.empty()) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    auto fill = [&](Uint32 colour) {
+      return [&, colour](NoteCell c) {
+        SDL_Rect rect{c.x, c.y, c.w, c.h};
+        SDL_FillRect(surface, &rect, colour);
+      };
+    };
+    noteText(r, note_, fill(black), fill(white));
+  }
   surfaceCurrent_ = true;
   if (whole) {
-    send(nullptr);
+    SDL_UpdateWindowSurface(window_);
   } else if (o.w > 0 && o.h > 0) {
     SDL_Rect bounds{0, 0, surface->w, surface->h};
-    if (SDL_IntersectRect(&sent, &bounds, &sent)) send(&sent);
+    if (SDL_IntersectRect(&sent, &bounds, &sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   }
 }
 
@@ -334,6 +318,16 @@ void SdlScreen::drawRenderer() {
       SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
       pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
     }
+    if (!note_.empty()) {
+      auto fill = [&](std::uint8_t v) {
+        return [&, v](NoteCell c) {
+          SDL_Rect rect{c.x, c.y, c.w, c.h};
+          SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+          SDL_RenderFillRect(renderer_, &rect);
+        };
+      };
+      noteText(r, note_, fill(0), fill(255));
+    }
   }
   SDL_RenderPresent(renderer_);
 }
@@ -343,8 +337,17 @@ void SdlScreen::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!fullscreen() &&
+              (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight)) {
+            // Only a window manager holds a window to its minimum; without one, or against
+            // another program resizing it, the window takes its size back itself.
+            SDL_SetWindowSize(window_, std::max(kMinWindowWidth, e.window.data1),
+                              std::max(kMinWindowHeight, e.window.data2));
+          }
+          redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           redraw();  // everything is sent again, bars included
           break;
@@ -412,19 +415,15 @@ void SdlScreen::toggleFullscreen() {
 }
 
 std::pair<int, int> SdlScreen::windowedSize() const {
-  if (fullscreen()) return {windowed_.w, windowed_.h};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return {w, h};
+  int w = windowed_.w, h = windowed_.h;
+  if (!fullscreen()) SDL_GetWindowSize(window_, &w, &h);
+  return {std::max(kMinWindowWidth, w), std::max(kMinWindowHeight, h)};
 }
 std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
   if (renderer_) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-  } else if (sharing_ && shared_) {
-    w = shared_->surface()->w;
-    h = shared_->surface()->h;
-  } else if (SDL_Surface* s = sharing_ ? nullptr : SDL_GetWindowSurface(window_)) {
+  } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
     w = s->w;
     h = s->h;
   }
@@ -443,8 +442,7 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
     }
     return v & 0xFFFFFFu;
   }
-  SDL_Surface* s =
-      sharing_ ? (shared_ ? shared_->surface() : nullptr) : SDL_GetWindowSurface(window_);
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return std::nullopt;
   std::uint32_t v = 0;
   const auto* p = static_cast<const std::uint8_t*>(s->pixels) +
@@ -456,7 +454,7 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
 }
 
 void SdlScreen::resize(int width, int height) {
-  SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+  SDL_SetWindowSize(window_, std::max(kMinWindowWidth, width), std::max(kMinWindowHeight, height));
 }
 
 }  // namespace hux

@@ -13,7 +13,6 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/x11_link.h"
-#include "platform/sdl/x11_picture.h"
 
 namespace hux {
 
@@ -33,6 +32,9 @@ class SdlScreen {
   void showBlack();
   // The last picture dimmed with "Paused" over it, or as it was.
   void setPaused(bool paused);
+  // A note over the bottom of the picture; empty for none.
+  void setNote(std::string note);
+  const std::string& note() const { return note_; }
   // Draws everything again, for a window that was uncovered, resized or lost its textures.
   void redraw();
   // Serves the window's own events (size, exposure, lost render targets).
@@ -64,11 +66,6 @@ class SdlScreen {
   void drawSurface(ScreenRect changed);
   void drawRenderer();
   void drawPausedText(SDL_Surface* surface, const PictureRect& r);
-  // The surface the window's picture is drawn on, ready to be drawn on: the shared picture on X11
-  // (made anew for a new window size), else SDL's window surface.
-  SDL_Surface* surface();
-  // Sends the surface's `part` to the window, or all of it.
-  void send(const SDL_Rect* part);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Link> x11_;
@@ -83,9 +80,7 @@ class SdlScreen {
   SDL_Surface* lastSurface_ = nullptr;  // the surface the bars were last painted on
   PictureRect lastRect_;
   SDL_Surface* staging_ = nullptr;  // for a window surface that is not 32-bit
-  std::unique_ptr<X11Picture> shared_;
-  bool sharing_ = false;         // pictures go through shared_ (remade at each new size)
-  bool surfaceCurrent_ = false;  // the surface shows the scaler's output for what is kept
+  bool surfaceCurrent_ = false;     // the surface shows the scaler's output for what is kept
 
   // Full screen done by the host itself, where no window manager would do it.
   bool ownFullscreen_ = false;
@@ -93,6 +88,7 @@ class SdlScreen {
 
   bool graphics_ = false;
   bool paused_ = false;
+  std::string note_;
   const std::uint8_t* pixels_ = nullptr;
   const std::uint8_t* dac_ = nullptr;
 };
