@@ -125,10 +125,12 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
              const hux::DemoOptions& demoOptions) {
   // The keys reach the quick states only once they are made, after the program.
   hux::QuickStates* states = nullptr;
-  host.onPlayerAction = [&states](hux::HostAction action) {
-    if (!states) return;
+  hux::Rewind* rewinding = nullptr;
+  host.onPlayerAction = [&states, &rewinding](hux::HostAction action) {
+    if (!states || !rewinding) return;
     if (action == hux::HostAction::quickSave) states->askSave();
     if (action == hux::HostAction::quickLoad) states->askLoad();
+    if (action == hux::HostAction::rewind) rewinding->pressed();
   };
   hux::SdlHost sdl(std::move(host));
   const hux::PcConfig pc = demo.pcConfig(std::move(config));
@@ -166,6 +168,7 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
     rewind.atFrame();
   };
   states = &quick;
+  rewinding = &rewind;
   GameEnd end;
   end.code = demo.run(program);
   end.window = sdl.windowState();

@@ -187,8 +187,7 @@ struct SdlHost::Impl {
         if (screen) screen->toggleFullscreen();
         break;
       case HostAction::rewind:
-        // Held, not pressed: handle() follows the key.
-        break;
+        // Held, not pressed: handle() follows the key; the program hears of the press.
       case HostAction::quickSave:
       case HostAction::quickLoad:
         if (options.onPlayerAction) options.onPlayerAction(r.action);

@@ -61,8 +61,8 @@ class SdlHost : public Host {
     bool gamepads = true;
     // The screenshot key's writer; without one the key does nothing.
     PngWriter writePng;
-    // Called for the player's actions the host leaves to the program (quick save and load),
-    // from within idle(); without it those keys do nothing.
+    // Called for the player's actions the host leaves to the program (quick save and load, and
+    // the press of the rewind key), from within idle(); without it those keys do nothing.
     std::function<void(HostAction)> onPlayerAction;
   };
 
