@@ -13,7 +13,7 @@ set -euo pipefail
 runs=${1:-50}
 build=$(realpath "${2:-build}")
 cores=${CORES:-0,1}
-tests=${TESTS:-'^(demo_record_play|demo_killed|sdl_desktop|sdl_no_gl|sdl_no_display|xvfb_clients|install\.layout|install\.deb)$'}
+tests=${TESTS:-'^(demo_record_play|demo_killed|sdl_desktop|sdl_no_gl|sdl_quick_states|sdl_no_display|xvfb_clients|install\.layout|install\.deb)$'}
 log=$build/stress-window-tests.log
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no build in $build" >&2; exit 1; }
 
