@@ -12,7 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "game/data_files.h"
 #include "hux_window_icon.h"
 #include "platform/png/png_io.h"
 #include "platform/sdl/data_folder.h"
@@ -35,8 +37,8 @@ struct PlayerOptions {
 bool parseWindowSize(const std::string& s, int& w, int& h) {
   char x = 0, rest = 0;
   std::istringstream in(s);
-  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) && w >= 1 && h >= 1 &&
-         w <= 16384 && h <= 16384;
+  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) &&
+         w >= hux::kMinWindowWidth && h >= hux::kMinWindowHeight && w <= 16384 && h <= 16384;
 }
 
 void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
@@ -48,7 +50,7 @@ void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
           [](std::string& s) {
             int w = 0, h = 0;
             if (parseWindowSize(s, w, h)) return std::string();
-            return std::string("wants WIDTHxHEIGHT, e.g. 960x720: ") + s;
+            return std::string("wants WIDTHxHEIGHT of at least 320x240, e.g. 960x720: ") + s;
           },
           ""));
   app.add_option("--scale", o.scale, "How the picture fills the window: sharp, nearest, smooth")
@@ -74,6 +76,12 @@ std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
   hux::png::Rgb rgb{};
   std::copy(palette, palette + rgb.size(), rgb.begin());
   return hux::png::writeIndexedPng(path, 320, 200, pixels, rgb, false);
+}
+
+std::vector<std::string> gameFileNames() {
+  std::vector<std::string> names;
+  for (const hux::DataFile& f : hux::kDataFiles) names.emplace_back(f.name);
+  return names;
 }
 
 }  // namespace
@@ -143,6 +151,10 @@ int main(int argc, char** argv) {
   if (!data.error.empty()) {
     std::cerr << "huxlerama: " << data.error << '\n';
     return kDataExit;
+  }
+  if (const std::string notice = hux::emptyDataFolderNotice(data.folder, gameFileNames());
+      !notice.empty()) {
+    std::cerr << "huxlerama: " << notice << '\n';
   }
   hux::PcConfig config;
   config.currentDirectory = data.folder;

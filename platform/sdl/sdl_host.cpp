@@ -142,16 +142,27 @@ struct SdlHost::Impl {
     if (!audioWanted) return;
     audioWanted = false;
     const std::uint64_t before = SDL_GetPerformanceCounter();
+    std::string why;
     {
       StderrMuted quiet;
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         audioOn = true;
         audio = SdlAudio::open(clock);
         if (!audio) {
+          why = SDL_GetError();
           SDL_QuitSubSystem(SDL_INIT_AUDIO);
           audioOn = false;
         }
+      } else {
+        why = SDL_GetError();
       }
+    }
+    if (!audio && screen) {
+      // The game plays on silently, but the player is told why there is no sound (without a
+      // window it ends at once, with the line that says so).
+      std::cerr << "huxlerama: no sound device could be opened"
+                << (why.empty() ? std::string() : " (" + why + ")") << "; playing without sound"
+                << std::endl;
     }
     // The emulated clock stands still while the card is looked for, as a slow disk would stop
     // it: the program does not rush to catch up afterwards.
@@ -228,8 +239,24 @@ struct SdlHost::Impl {
     const std::string error = options.writePng(path, screen->pixels(), palette);
     if (error.empty()) {
       std::cout << "Screenshot saved to " << path << std::endl;
+      const std::size_t slash = path.find_last_of('/');
+      showNotice("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
     } else {
       std::cerr << "huxlerama: screenshot: " << error << std::endl;
+    }
+  }
+
+  // A line over the picture for a moment, as long as the player needs to read it.
+  static constexpr std::uint64_t kNoticeMs = 2500;
+  std::uint64_t noticeEnd = 0;  // in counter ticks; 0 without a notice
+  void showNotice(std::string text) {
+    screen->setNotice(std::move(text));
+    noticeEnd = SDL_GetPerformanceCounter() + kNoticeMs * SDL_GetPerformanceFrequency() / 1000;
+  }
+  void expireNotice() {
+    if (noticeEnd != 0 && SDL_GetPerformanceCounter() >= noticeEnd) {
+      noticeEnd = 0;
+      if (screen) screen->setNotice("");
     }
   }
 
@@ -440,6 +467,8 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   m.lastStamp = from;
   const std::size_t first = events.size();
   for (;;) {
+    // The host's wait wakes at least every kQuietPumpNs, so a notice goes in time.
+    m.expireNotice();
     if (caughtSignal != 0 && m.stopSignal == 0) {
       m.stopSignal = caughtSignal;
       m.quit(events);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/notice_font.h"
+
 namespace hux {
 
 namespace {
@@ -23,32 +25,41 @@ bool isByteChannels32(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
 }
 
-// "Paused" in a font of 5 x 7 cells, a row a byte, the leftmost cell the highest of five bits.
-constexpr std::array<std::array<std::uint8_t, 7>, 6> kPausedGlyphs = {{
-    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // P
-    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // a
-    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // u
-    {0x00, 0x00, 0x0F, 0x10, 0x0E, 0x01, 0x1E},  // s
-    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // e
-    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // d
-}};
-
-// The word's cells as rectangles centred in the picture `r`, a cell about three picture
-// pixels tall.
+// `text` in cells of `cell` pixels, from (x0, y0).
 template <typename Fill>
-void pausedText(const PictureRect& r, Fill fill) {
-  const int cell = std::max(1, r.h * 3 / kH);
-  const int w = (6 * 6 - 1) * cell, h = 7 * cell;
-  const int x0 = r.x + (r.w - w) / 2, y0 = r.y + (r.h - h) / 2;
-  for (std::size_t g = 0; g < kPausedGlyphs.size(); ++g) {
+void lettering(std::string_view text, int x0, int y0, int cell, Fill fill) {
+  for (std::size_t g = 0; g < text.size(); ++g) {
+    const Glyph& glyph = noticeGlyph(text[g]);
     for (int row = 0; row < 7; ++row) {
       for (int col = 0; col < 5; ++col) {
-        if ((kPausedGlyphs[g][static_cast<std::size_t>(row)] >> (4 - col)) & 1) {
+        if ((glyph[static_cast<std::size_t>(row)] >> (4 - col)) & 1) {
           fill(SDL_Rect{x0 + (static_cast<int>(g) * 6 + col) * cell, y0 + row * cell, cell, cell});
         }
       }
     }
   }
+}
+
+// "Paused" centred in the picture `r`, a cell about three picture pixels tall.
+template <typename Fill>
+void pausedText(const PictureRect& r, Fill fill) {
+  const int cell = std::max(1, r.h * 3 / kH);
+  const int w = (6 * 6 - 1) * cell, h = 7 * cell;
+  lettering("Paused", r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, cell, fill);
+}
+
+// A notice's box in the picture's bottom left corner, a cell about one picture pixel (smaller
+// where the text would not fit), with a black margin of one cell around the text.
+struct NoticeBox {
+  SDL_Rect box;
+  int cell;
+};
+NoticeBox noticeBox(const PictureRect& r, std::string_view text) {
+  const int chars = static_cast<int>(text.size());
+  int cell = std::max(1, r.h / kH);
+  while (cell > 1 && (chars * 6 + 1) * cell > r.w) --cell;
+  const int w = (chars * 6 + 1) * cell, h = 9 * cell;
+  return {SDL_Rect{r.x + 2 * cell, r.y + r.h - h - 2 * cell, w, h}, cell};
 }
 
 // The colour of DAC entry `i` as 0xRRGGBB; a paused picture is shown at 40 %.
@@ -71,10 +82,11 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int x = options.x ? *options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = options.y ? *options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  s->window_ = SDL_CreateWindow(options.title.c_str(), x, y, std::max(1, options.width),
-                                std::max(1, options.height),
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  s->window_ = SDL_CreateWindow(
+      options.title.c_str(), x, y, std::max(kMinWindowWidth, options.width),
+      std::max(kMinWindowHeight, options.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s->window_) return nullptr;
+  SDL_SetWindowMinimumSize(s->window_, kMinWindowWidth, kMinWindowHeight);
   if (options.icon.rgba) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(options.icon.rgba), options.icon.width, options.icon.height, 32,
@@ -168,6 +180,13 @@ void SdlScreen::setPaused(bool paused) {
   redraw();
 }
 
+void SdlScreen::setNotice(std::string text) {
+  if (text == notice_) return;
+  notice_ = std::move(text);
+  // The picture beneath a notice that went is drawn whole again.
+  redraw();
+}
+
 void SdlScreen::redraw() {
   surfaceCurrent_ = false;
   draw({0, 0, kW, kH});
@@ -232,17 +251,30 @@ void SdlScreen::drawSurface(ScreenRect changed) {
     SDL_Rect from{o.x, o.y, o.w, o.h};
     SDL_BlitSurface(staging_, &from, surface, &sent);
   }
-  if (paused_) {
-    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
-    pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+  const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+  if (paused_) pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+  SDL_Rect rects[2];
+  int count = 0;
+  if (o.w > 0 && o.h > 0) rects[count++] = sent;
+  if (!notice_.empty()) {
+    // Drawn again over whatever the picture changed beneath it.
+    const NoticeBox n = noticeBox(r, notice_);
+    SDL_FillRect(surface, &n.box, SDL_MapRGB(surface->format, 0, 0, 0));
+    lettering(notice_, n.box.x + n.cell, n.box.y + n.cell, n.cell,
+              [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+    rects[count++] = n.box;
   }
   surfaceCurrent_ = true;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else if (o.w > 0 && o.h > 0) {
-    SDL_Rect bounds{0, 0, surface->w, surface->h};
-    if (SDL_IntersectRect(&sent, &bounds, &sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    return;
   }
+  SDL_Rect bounds{0, 0, surface->w, surface->h};
+  int shown = 0;
+  for (int i = 0; i < count; ++i) {
+    if (SDL_IntersectRect(&rects[i], &bounds, &rects[shown])) ++shown;
+  }
+  if (shown > 0) SDL_UpdateWindowSurfaceRects(window_, rects, shown);
 }
 
 void SdlScreen::drawRenderer() {
@@ -296,6 +328,14 @@ void SdlScreen::drawRenderer() {
       pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
     }
   }
+  if (!notice_.empty()) {
+    const NoticeBox n = noticeBox(r, notice_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &n.box);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    lettering(notice_, n.box.x + n.cell, n.box.y + n.cell, n.cell,
+              [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -304,8 +344,17 @@ void SdlScreen::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!fullscreen() &&
+              (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight)) {
+            // Only a window manager holds a window to its minimum; without one, or against
+            // another program resizing it, the window takes its size back itself.
+            SDL_SetWindowSize(window_, std::max(kMinWindowWidth, e.window.data1),
+                              std::max(kMinWindowHeight, e.window.data2));
+          }
+          redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           redraw();  // everything is sent again, bars included
           break;
@@ -373,10 +422,9 @@ void SdlScreen::toggleFullscreen() {
 }
 
 std::pair<int, int> SdlScreen::windowedSize() const {
-  if (fullscreen()) return {windowed_.w, windowed_.h};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return {w, h};
+  int w = windowed_.w, h = windowed_.h;
+  if (!fullscreen()) SDL_GetWindowSize(window_, &w, &h);
+  return {std::max(kMinWindowWidth, w), std::max(kMinWindowHeight, h)};
 }
 std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
@@ -413,7 +461,7 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
 }
 
 void SdlScreen::resize(int width, int height) {
-  SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+  SDL_SetWindowSize(window_, std::max(kMinWindowWidth, width), std::max(kMinWindowHeight, height));
 }
 
 }  // namespace hux

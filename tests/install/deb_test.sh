@@ -72,6 +72,14 @@ dpkg -x "$deb" "$scratch/unpacked" || fail "dpkg -x"
 hardening-check --nocfprotection "$scratch/unpacked/usr/libexec/huxlerama/huxlerama" \
   "$scratch/unpacked/usr/games/huxtool" || { echo "FAIL: hardening-check"; status=1; }
 
+# The manual page's FILES are where the package puts them (the settings are the player's).
+files=$(MANWIDTH=200 man -l "$scratch/unpacked/usr/share/man/man6/huxlerama.6.gz" 2>/dev/null |
+  sed -n '/^FILES/,/^SEE ALSO/s|^       \(/[^ ]*\)$|\1|p')
+[ -n "$files" ] || { echo "FAIL: huxlerama(6) lists no FILES"; status=1; }
+for path in $files; do
+  [ -e "$scratch/unpacked$path" ] || { echo "FAIL: huxlerama(6) names $path, which the package lacks"; status=1; }
+done
+
 # A Debian-style install of the same tree: games on /usr/games, data under share/games, what the
 # desktop reads under share/.
 DESTDIR=$scratch/destdir cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install"
