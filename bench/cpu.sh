@@ -65,7 +65,9 @@ start_xvfb() {
   local dir number
   dir=$(mktemp -d)
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -br -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  # -noreset, as in the tests: a game connecting as another client leaves is not dropped.
+  Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
+    >/dev/null 2>&1 &
   xvfb=$!
   pids+=("$xvfb")
   read -r -t 20 number <"$dir/display"

@@ -24,9 +24,11 @@ namespace {
 // The game on the headless host, in the last room (three creatures, the pickup) with the train
 // running and five lives.
 struct Rig : HeadlessGame {
-  Rig() : HeadlessGame({.captureFrames = false}, {.currentDirectory = HUX_DATA_DIR}) {
+  Rig()
+      : HeadlessGame({.captureFrames = false},
+                     {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)}) {
     display.enterGraphicsMode();
-    pictures.readPalette("rw0.kyn");
+    pictures.readPalette(kPaletteFile);
     display.initVBlocks();
     display.allocVBlock(game.world.backBuffer, 320, 200);
     display.allocVBlock(game.world.backgroundBlock, 320, 200);
@@ -64,7 +66,7 @@ struct Rig : HeadlessGame {
     const auto& h = game.world.hero;
     if (h.active) figures.push_back({h.spriteFile.str(), h.frame, h.x, h.y});
     for (int i = 1; i <= h.lives; ++i) {
-      figures.push_back({"huxself.hux", 1, static_cast<std::int16_t>(12 * i - 10), 1});
+      figures.push_back({kLivesIcon, 1, static_cast<std::int16_t>(12 * i - 10), 1});
     }
     return figures;
   }
@@ -80,7 +82,7 @@ struct Rig : HeadlessGame {
       if (a.active) files.push_back(a.spriteFile.str());
     }
     files.push_back(game.world.hero.spriteFile.str());
-    for (int i = 0; i < game.world.hero.lives; ++i) files.push_back("huxself.hux");
+    for (int i = 0; i < game.world.hero.lives; ++i) files.push_back(kLivesIcon);
     return files;
   }
 };
@@ -198,7 +200,7 @@ BENCHMARK(BM_FrameInRoom15AgainstItsFloors)->MinTime(2.0);
 
 void BM_DrawRoomBackground(benchmark::State& state) {
   Rig rig;
-  for (auto _ : state) rig.pictures.drawPicture("rw3.kyn");
+  for (auto _ : state) rig.pictures.drawPicture(kBackground3);
 }
 BENCHMARK(BM_DrawRoomBackground);
 
@@ -207,7 +209,7 @@ void BM_HeroSpriteSetLoadDrawFree(benchmark::State& state) {
   rig.display.selectTarget(rig.game.world.backBuffer);
   SpriteSet set;
   for (auto _ : state) {
-    rig.sprites.loadSpriteSet(set, "huxler3.hux");
+    rig.sprites.loadSpriteSet(set, kHeroSprite);
     rig.sprites.drawSprite(set, 1, 150, 150);
     rig.sprites.freeSpriteSet(set);
   }

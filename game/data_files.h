@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 namespace hux {
 
@@ -17,6 +19,7 @@ struct DataFile {
   int highestFrame;  // of a sprite set; 0 for a picture
 };
 
+// The names the game's code uses, each one of the list below (checked at the end of this file).
 // The pictures the program shows between rooms, and the file whose palette is the game's.
 inline constexpr const char* kTitlePicture = "huxhob.kyn";
 inline constexpr const char* kStoryPicture = "beg1.kyn";
@@ -24,7 +27,26 @@ inline constexpr const char* kKeysPicture = "beg2.kyn";
 inline constexpr const char* kQuitPicture = "exb.kyn";
 inline constexpr const char* kWinPicture = "zanq.kyn";
 inline constexpr const char* kPaletteFile = "rw0.kyn";
-// The sprite set of the lives row.
+// The rooms' backgrounds (there is no rw8).
+inline constexpr const char* kBackground0 = "rw0.kyn";
+inline constexpr const char* kBackground1 = "rw1.kyn";
+inline constexpr const char* kBackground2 = "rw2.kyn";
+inline constexpr const char* kBackground3 = "rw3.kyn";
+inline constexpr const char* kBackground4 = "rw4.kyn";
+inline constexpr const char* kBackground5 = "rw5.kyn";
+inline constexpr const char* kBackground6 = "rw6.kyn";
+inline constexpr const char* kBackground7 = "rw7.kyn";
+inline constexpr const char* kBackground9 = "rw9.kyn";
+// The sprite sets of the hero, the creatures, the hero's bomb, the falling objects, the train,
+// the extra-life pickups and the lives row.
+inline constexpr const char* kHeroSprite = "huxler3.hux";
+inline constexpr const char* kMouseSprite = "mouse.hux";
+inline constexpr const char* kBombCreatureSprite = "huxbom.hux";
+inline constexpr const char* kRabbitSprite = "rabbit.hux";
+inline constexpr const char* kBombSprite = "huxb.hux";
+inline constexpr const char* kFallingSprite = "hjk.hux";
+inline constexpr const char* kTrainSprite = "metro.hux";
+inline constexpr const char* kPickupSprite = "brany.hux";
 inline constexpr const char* kLivesIcon = "huxself.hux";
 
 // clang-format off
@@ -56,5 +78,23 @@ inline constexpr DataFile kDataFiles[] = {
 // clang-format on
 
 inline constexpr std::size_t kDataFileCount = std::size(kDataFiles);
+
+// Whether `name` is in the list.
+constexpr bool isDataFile(std::string_view name) {
+  for (const DataFile& f : kDataFiles) {
+    if (name == f.name) return true;
+  }
+  return false;
+}
+
+static_assert(isDataFile(kTitlePicture) && isDataFile(kStoryPicture) && isDataFile(kKeysPicture) &&
+              isDataFile(kQuitPicture) && isDataFile(kWinPicture) && isDataFile(kPaletteFile));
+static_assert(isDataFile(kBackground0) && isDataFile(kBackground1) && isDataFile(kBackground2) &&
+              isDataFile(kBackground3) && isDataFile(kBackground4) && isDataFile(kBackground5) &&
+              isDataFile(kBackground6) && isDataFile(kBackground7) && isDataFile(kBackground9));
+static_assert(isDataFile(kHeroSprite) && isDataFile(kMouseSprite) &&
+              isDataFile(kBombCreatureSprite) && isDataFile(kRabbitSprite) &&
+              isDataFile(kBombSprite) && isDataFile(kFallingSprite) && isDataFile(kTrainSprite) &&
+              isDataFile(kPickupSprite) && isDataFile(kLivesIcon));
 
 }  // namespace hux

@@ -77,7 +77,7 @@ void Game::handleKey() {
     case kInsert: {
       Prop& bomb = here.props[kBombSlot];
       if (!bomb.active) {
-        bomb.spriteFile = "huxb.hux";
+        bomb.spriteFile = kBombSprite;
         bomb.frame = Real6::fromWhole(1);
         bomb.x = hero.x;
         bomb.y = static_cast<std::int16_t>(hero.y - 15);

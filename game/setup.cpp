@@ -38,21 +38,21 @@ constexpr std::nullptr_t kNone = nullptr;
 // of creature slots 1..3 and of object slots 2..5.
 // clang-format off
 constexpr std::array<RoomPlan, kRoomCount> kRoomPlans = {{
-    {"rw6.kyn", true,  40,  false, {kBombCreature, kNone, kNone},     {kNone, kNone, kTrain, kPickupA}},
-    {"rw0.kyn", false, 0,   false, {kMouse, kRabbit, kNone},          {kNone, kNone, kTrain, kNone}},
-    {"rw9.kyn", false, 0,   false, {kRabbit, kNone, kNone},           {kNone, kNone, kTrain, kNone}},
-    {"rw4.kyn", false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
-    {"rw0.kyn", false, 0,   false, {kBombCreature, kRabbit, kNone},   {kNone, kNone, kTrain, kNone}},
-    {"rw5.kyn", false, 0,   false, {kMouse, kBombCreature, kNone},    {kFallingB, kFallingC, kTrain, kNone}},
-    {"rw4.kyn", false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
-    {"rw2.kyn", true,  280, false, {kMouse, kBombCreature, kNone},    {kNone, kNone, kTrain, kPickupB}},
-    {"rw5.kyn", false, 0,   false, {kBombCreature, kRabbit, kNone},   {kFallingB, kFallingC, kTrain, kNone}},
-    {"rw4.kyn", false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
-    {"rw1.kyn", false, 0,   false, {kMouse, kBombCreature, kNone},    {kNone, kNone, kTrain, kNone}},
-    {"rw5.kyn", false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingB, kFallingC, kTrain, kNone}},
-    {"rw6.kyn", true,  40,  false, {kBombCreature, kRabbit, kNone},   {kNone, kNone, kTrain, kPickupA}},
-    {"rw7.kyn", true,  265, false, {kMouse, kRabbit, kNone},          {kNone, kNone, kTrain, kNone}},
-    {"rw3.kyn", true,  265, true,  {kMouse, kRabbit, kBombCreature},  {kNone, kNone, kTrain, kPickupB}},
+    {kBackground6, true,  40,  false, {kBombCreature, kNone, kNone},     {kNone, kNone, kTrain, kPickupA}},
+    {kBackground0, false, 0,   false, {kMouse, kRabbit, kNone},          {kNone, kNone, kTrain, kNone}},
+    {kBackground9, false, 0,   false, {kRabbit, kNone, kNone},           {kNone, kNone, kTrain, kNone}},
+    {kBackground4, false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
+    {kBackground0, false, 0,   false, {kBombCreature, kRabbit, kNone},   {kNone, kNone, kTrain, kNone}},
+    {kBackground5, false, 0,   false, {kMouse, kBombCreature, kNone},    {kFallingB, kFallingC, kTrain, kNone}},
+    {kBackground4, false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
+    {kBackground2, true,  280, false, {kMouse, kBombCreature, kNone},    {kNone, kNone, kTrain, kPickupB}},
+    {kBackground5, false, 0,   false, {kBombCreature, kRabbit, kNone},   {kFallingB, kFallingC, kTrain, kNone}},
+    {kBackground4, false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingA, kNone, kTrain, kNone}},
+    {kBackground1, false, 0,   false, {kMouse, kBombCreature, kNone},    {kNone, kNone, kTrain, kNone}},
+    {kBackground5, false, 0,   false, {kMouse, kRabbit, kNone},          {kFallingB, kFallingC, kTrain, kNone}},
+    {kBackground6, true,  40,  false, {kBombCreature, kRabbit, kNone},   {kNone, kNone, kTrain, kPickupA}},
+    {kBackground7, true,  265, false, {kMouse, kRabbit, kNone},          {kNone, kNone, kTrain, kNone}},
+    {kBackground3, true,  265, true,  {kMouse, kRabbit, kBombCreature},  {kNone, kNone, kTrain, kPickupB}},
 }};
 // clang-format on
 
@@ -72,22 +72,22 @@ void Game::setUpWorld() {
   // his walk cycle shows its right-moving half whatever he does.
   // clang-format off
   // spriteFile, frame, x, y, frameMax, frameSplit, xMax, yMax, xMin, yMin, lives, dx, dy, active
-  w.hero =         {"huxler3.hux", 1, 20,  150, 4, 2, 295, 150, 10,  10,  5, 30, 30, true};
-  w.mouse =        {"mouse.hux",   1, 100, 150, 4, 2, 270, 150, 100, 100, 1, 3,  0,  true};
-  w.bombCreature = {"huxbom.hux",  1, 100, 150, 4, 2, 270, 150, 100, 100, 1, 3,  0,  true};
-  w.rabbit =       {"rabbit.hux",  1, 270, 150, 5, 3, 270, 150, 50,  140, 2, 2,  5,  true};
+  w.hero =         {kHeroSprite,         1, 20,  150, 4, 2, 295, 150, 10,  10,  5, 30, 30, true};
+  w.mouse =        {kMouseSprite,        1, 100, 150, 4, 2, 270, 150, 100, 100, 1, 3,  0,  true};
+  w.bombCreature = {kBombCreatureSprite, 1, 100, 150, 4, 2, 270, 150, 100, 100, 1, 3,  0,  true};
+  w.rabbit =       {kRabbitSprite,       1, 270, 150, 5, 3, 270, 150, 50,  140, 2, 2,  5,  true};
   // clang-format on
 
   // Of these fields each slot role reads only some; the rest just carry the values written here,
   // such as falling object A's xMin of 150 beside its xMax of 160.
   // clang-format off
   // spriteFile, x, y, frameMax, frameFirst, xMax, yMax, xMin, yMin, dx, dy, active; frame 1.0
-  w.fallingObjectA = prop("hjk.hux",   160,  140, 1, 1, 160, 200, 150,  140, 2,  5, true);
-  w.train =          prop("metro.hux", -320, 109, 1, 1, 320, 109, -320, 109, 20, 5, false);
-  w.fallingObjectB = prop("hjk.hux",   65,   140, 1, 1, 65,  200, 150,  140, 2,  5, true);
-  w.fallingObjectC = prop("hjk.hux",   240,  140, 1, 1, 240, 200, 240,  140, 2,  5, true);
-  w.pickupA =        prop("brany.hux", 40,   50,  1, 1, 40,  50,  40,   50,  2,  5, true);
-  w.pickupB =        prop("brany.hux", 280,  50,  1, 1, 280, 50,  280,  50,  2,  5, true);
+  w.fallingObjectA = prop(kFallingSprite, 160,  140, 1, 1, 160, 200, 150,  140, 2,  5, true);
+  w.train =          prop(kTrainSprite,   -320, 109, 1, 1, 320, 109, -320, 109, 20, 5, false);
+  w.fallingObjectB = prop(kFallingSprite, 65,   140, 1, 1, 65,  200, 150,  140, 2,  5, true);
+  w.fallingObjectC = prop(kFallingSprite, 240,  140, 1, 1, 240, 200, 240,  140, 2,  5, true);
+  w.pickupA =        prop(kPickupSprite,  40,   50,  1, 1, 40,  50,  40,   50,  2,  5, true);
+  w.pickupB =        prop(kPickupSprite,  280,  50,  1, 1, 280, 50,  280,  50,  2,  5, true);
   // clang-format on
 
   for (std::int16_t n = 1; n <= kRoomCount; ++n) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "program/command_line.h"
 #include "program/state_json.h"
 
 namespace hux {
@@ -15,14 +16,7 @@ void addDemoOptions(CLI::App& app, DemoOptions& options) {
       ->option_text("FILE");
   app.add_option("--state", options.state, "Write the game's state at its end to FILE (JSON)")
       ->option_text("FILE");
-  app.add_option_function<std::string>(
-         "--clock",
-         [&options](const std::string& s) {
-           options.clock = demo::parseClock(s);
-           if (!options.clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
-         },
-         "The time of day the PC starts at (else a played demo's own, else the desktop's)")
-      ->option_text("HH:MM:SS.hh");
+  addClockOption(app, options.clock);
   app.get_option("--record")->excludes(app.get_option("--play"));
 }
 

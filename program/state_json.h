@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/world.h"
-#include "platform/headless/headless_host.h"
+#include "platform/capture.h"
 
 namespace hux {
 

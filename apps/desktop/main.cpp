@@ -3,8 +3,6 @@
 // reads the pictures and sprites from there, as the game did from its own folder on DOS.
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "game/data_files.h"
 #include "hux_window_icon.h"
-#include "platform/png/png_io.h"
 #include "platform/sdl/data_folder.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
+#include "program/command_line.h"
 #include "program/demo_session.h"
 #include "program/program.h"
 
 namespace {
 
-constexpr int kUsageExit = 64;
 constexpr int kDataExit = 1;
 
 // What the player's command line says; what it leaves unset comes from the settings file.
@@ -71,11 +68,87 @@ std::string readWhole(const std::string& path) {
   return text.str();
 }
 
-std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
-                            const std::uint8_t* palette) {
-  hux::png::Rgb rgb{};
-  std::copy(palette, palette + rgb.size(), rgb.begin());
-  return hux::png::writeIndexedPng(path, 320, 200, pixels, rgb, false);
+// The player's settings file, written with every default explained when there is none yet; its
+// problems are told on standard error, each in one line, and the game goes on with the defaults.
+struct PlayerSettings {
+  std::string path;  // empty when there is no place for one
+  hux::SettingsRead read;
+};
+
+PlayerSettings readPlayerSettings(const PlayerOptions& o) {
+  PlayerSettings settings;
+  settings.path = o.settings.empty() ? hux::defaultSettingsPath() : o.settings;
+  if (settings.path.empty()) return settings;
+  settings.read = hux::readSettings(settings.path);
+  if (!settings.read.found && settings.read.problems.empty()) {
+    const std::string error = hux::writeSettingsFile(settings.path, hux::defaultSettingsText());
+    if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
+  }
+  return settings;
+}
+
+// The window, sound and keys as the settings say, then as the command line says.
+hux::SdlHost::Options hostOptions(const PlayerOptions& o, PlayerSettings& settings) {
+  const hux::Settings& s = settings.read.settings;
+  hux::SdlHost::Options host;
+  host.bindings = hux::Bindings(s, settings.path, settings.read.problems);
+  for (const std::string& p : settings.read.problems) std::cerr << "huxlerama: " << p << '\n';
+  host.width = s.window.width;
+  host.height = s.window.height;
+  host.x = s.window.x;
+  host.y = s.window.y;
+  host.fullscreen = s.window.fullscreen || o.fullscreen;
+  host.scale = s.window.scale;
+  host.audio = s.sound.enabled && !o.noSound;
+  host.volume = s.sound.volume;
+  host.pauseOnFocusLoss = s.play.pauseOnFocusLoss;
+  host.icon = {hux::windowIcon.width, hux::windowIcon.height, hux::windowIcon.pixels};
+  host.writePng = &hux::writeScreenshot;
+  if (!o.window.empty()) parseWindowSize(o.window, host.width, host.height);
+  if (!o.scale.empty()) host.scale = *hux::scaleFromName(o.scale);
+  return host;
+}
+
+// The folder the emulated PC starts in, where it finds the game's pictures and sprites.
+hux::DataFolderChoice dataFolder(const PlayerOptions& o, const hux::Settings& s) {
+  const char* env = std::getenv("HUXLERAMA_DATA");
+  return hux::findDataFolder(o.data, env ? env : "", s.play.data, hux::executableFolder(),
+                             HUX_INSTALLED_DATA_RELATIVE, hux::kPaletteFile);
+}
+
+// How the game ended, and the window as it was at the end.
+struct GameEnd {
+  int code = 0;
+  int signal = 0;
+  std::optional<hux::SdlHost::WindowState> window;
+};
+
+// Plays the game in the window, through the demo session (recording, playing back, the end
+// state). Leaving it closes the window and the audio device on the way out.
+GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession& demo) {
+  hux::SdlHost sdl(std::move(host));
+  const hux::PcConfig pc = demo.pcConfig(std::move(config));
+  hux::Program program(demo.wrap(sdl, pc.startTime), pc);
+  GameEnd end;
+  end.code = demo.run(program);
+  end.window = sdl.windowState();
+  end.signal = sdl.stopSignal();
+  return end;
+}
+
+// The window's size and full screen are remembered when the player changed them while playing;
+// everything else in the file stays as it was.
+void rememberWindow(const std::string& settingsPath, const hux::SdlHost::WindowState& opened,
+                    const hux::SdlHost::WindowState& now) {
+  if (settingsPath.empty() || !std::filesystem::exists(settingsPath)) return;
+  if (now.width == opened.width && now.height == opened.height &&
+      now.fullscreen == opened.fullscreen) {
+    return;
+  }
+  const std::string text =
+      hux::withWindowRemembered(readWhole(settingsPath), now.width, now.height, now.fullscreen);
+  const std::string error = hux::writeSettingsFile(settingsPath, text);
+  if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
 }
 
 std::vector<std::string> gameFileNames() {
@@ -93,16 +166,8 @@ int main(int argc, char** argv) {
   addPlayerOptions(app, o);
   hux::DemoOptions demoOptions;
   hux::addDemoOptions(app, demoOptions);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "huxlerama: " << e.what() << '\n' << app.help();
-    return kUsageExit;
-  }
+  if (auto code = hux::parseCommandLine(app, argc, argv)) return *code;
+
   // A demo that cannot be played is told before anything else happens, settings included.
   std::optional<hux::DemoSession> demo;
   try {
@@ -112,42 +177,13 @@ int main(int argc, char** argv) {
     return e.exitCode;
   }
 
-  // The settings file: written with every default explained when there is none yet.
-  const std::string settingsPath = o.settings.empty() ? hux::defaultSettingsPath() : o.settings;
-  hux::SettingsRead read;
-  if (!settingsPath.empty()) {
-    read = hux::readSettings(settingsPath);
-    if (!read.found && read.problems.empty()) {
-      const std::string error = hux::writeSettingsFile(settingsPath, hux::defaultSettingsText());
-      if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
-    }
-  }
-  const hux::Settings& s = read.settings;
-  hux::SdlHost::Options host;
-  host.bindings = hux::Bindings(s, settingsPath, read.problems);
-  for (const std::string& p : read.problems) std::cerr << "huxlerama: " << p << '\n';
-
-  host.width = s.window.width;
-  host.height = s.window.height;
-  host.x = s.window.x;
-  host.y = s.window.y;
-  host.fullscreen = s.window.fullscreen || o.fullscreen;
-  host.scale = s.window.scale;
-  host.audio = s.sound.enabled && !o.noSound;
-  host.volume = s.sound.volume;
-  host.pauseOnFocusLoss = s.play.pauseOnFocusLoss;
-  host.icon = {hux::windowIcon.width, hux::windowIcon.height, hux::windowIcon.pixels};
-  host.writePng = &writeScreenshot;
-  if (!o.window.empty()) parseWindowSize(o.window, host.width, host.height);
-  if (!o.scale.empty()) host.scale = *hux::scaleFromName(o.scale);
-
-  // What the window opened as: only what the player changed while playing is remembered, not a
-  // one-off --window or --fullscreen.
+  PlayerSettings settings = readPlayerSettings(o);
+  hux::SdlHost::Options host = hostOptions(o, settings);
+  // Only what the player changed while playing is remembered, not a one-off --window or
+  // --fullscreen.
   const hux::SdlHost::WindowState opened{host.width, host.height, host.fullscreen};
 
-  const char* env = std::getenv("HUXLERAMA_DATA");
-  const hux::DataFolderChoice data = hux::findDataFolder(
-      o.data, env ? env : "", s.play.data, hux::executableFolder(), HUX_INSTALLED_DATA_RELATIVE);
+  const hux::DataFolderChoice data = dataFolder(o, settings.read.settings);
   if (!data.error.empty()) {
     std::cerr << "huxlerama: " << data.error << '\n';
     return kDataExit;
@@ -157,37 +193,20 @@ int main(int argc, char** argv) {
     std::cerr << "huxlerama: " << notice << '\n';
   }
   hux::PcConfig config;
-  config.currentDirectory = data.folder;
+  config.fileSystem = std::make_shared<hux::PosixFileSystem>(data.folder);
   // A game played, or recorded, starts at the desktop's time as a PC would; a demo played without
   // a clock of its own starts where huxsim starts it, so that both play it the same.
   if (demoOptions.play.empty()) config.startTime = hux::localTimeOfDay();
 
-  int code = 0;
-  std::optional<hux::SdlHost::WindowState> window;
-  int signal = 0;
+  GameEnd end;
   try {
-    hux::SdlHost sdl(std::move(host));
-    const hux::PcConfig pc = demo->pcConfig(std::move(config));
-    hux::Program program(demo->wrap(sdl, pc.startTime), pc);
-    // Leaving this block closes the window and the audio device on the way out.
-    code = demo->run(program);
-    window = sdl.windowState();
-    signal = sdl.stopSignal();
+    end = play(std::move(host), std::move(config), *demo);
   } catch (const hux::DemoError& e) {
     std::cerr << "huxlerama: " << e.message << '\n';
     return e.exitCode;
   }
-
-  // The window's size and full screen are remembered; everything else in the file stays.
-  if (window && !settingsPath.empty() && std::filesystem::exists(settingsPath) &&
-      (window->width != opened.width || window->height != opened.height ||
-       window->fullscreen != opened.fullscreen)) {
-    const std::string text = hux::withWindowRemembered(readWhole(settingsPath), window->width,
-                                                       window->height, window->fullscreen);
-    const std::string error = hux::writeSettingsFile(settingsPath, text);
-    if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
-  }
+  if (end.window) rememberWindow(settings.path, opened, *end.window);
   // Ended by a signal: the shell's convention, 128 and its number.
-  if (signal != 0) return 128 + signal;
-  return code;
+  if (end.signal != 0) return 128 + end.signal;
+  return end.code;
 }

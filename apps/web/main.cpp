@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   for (;;) {
     web.waitForStart();
     web.begin();
-    hux::Program game(web, {.currentDirectory = kDataDir,
+    hux::Program game(web, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir),
                             .startTime = startClock.value_or(hux::localTimeOfDay())});
     startClock.reset();
     program = &game;

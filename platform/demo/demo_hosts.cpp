@@ -1,10 +1,8 @@
 #include "platform/demo/demo_hosts.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/demo/script.h"
-#include "platform/pc/timing.h"
 
 namespace hux::demo {
 
@@ -108,23 +106,17 @@ EmuTime ReplayingHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>
 
 void CapturingHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                             const ScreenRect& changed) {
-  if (!last_) last_.emplace();
-  last_->at = at;
-  std::memcpy(last_->pixels.data(), pixels, last_->pixels.size());
-  std::memcpy(last_->dac.data(), dac, last_->dac.size());
+  capture_.present(at, pixels, dac, changed);
   inner_.present(at, pixels, dac, changed);
 }
 
 void CapturingHost::speaker(EmuTime at, std::uint32_t divisor) {
-  if (!tones_.empty() && tones_.back().length < 0) tones_.back().length = at - tones_.back().start;
-  if (divisor != 0) {
-    tones_.push_back(Tone{static_cast<std::uint32_t>(timing::kPitHz / divisor), at, -1});
-  }
+  capture_.speaker(at, divisor);
   inner_.speaker(at, divisor);
 }
 
 void CapturingHost::textLine(std::string_view line, bool error) {
-  lines_.push_back(TextLine{std::string(line), error});
+  capture_.textLine(line, error);
   inner_.textLine(line, error);
 }
 

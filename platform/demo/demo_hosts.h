@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "platform/capture.h"
 #include "platform/host.h"
 #include "platform/pc/pc.h"
 
@@ -98,14 +98,12 @@ class CapturingHost : public HostDecorator {
   void speaker(EmuTime at, std::uint32_t divisor) override;
   void textLine(std::string_view line, bool error) override;
 
-  const std::vector<TextLine>& lines() const { return lines_; }
-  const std::vector<Tone>& tones() const { return tones_; }
-  const std::optional<Frame>& lastFrame() const { return last_; }
+  const std::vector<TextLine>& lines() const { return capture_.lines(); }
+  const std::vector<Tone>& tones() const { return capture_.tones(); }
+  const std::optional<Frame>& lastFrame() const { return capture_.lastFrame(); }
 
  private:
-  std::vector<TextLine> lines_;
-  std::vector<Tone> tones_;
-  std::optional<Frame> last_;
+  Capture capture_;
 };
 
 }  // namespace hux::demo

@@ -1,10 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
-
-#include "platform/pc/timing.h"
 
 namespace hux {
 
@@ -39,20 +36,8 @@ void HeadlessHost::present(EmuTime at, const std::uint8_t* pixels, const std::ui
   ++framesShown_;
   lastChanged_ = changed;
   if (!options_.captureFrames) return;
-  // Outside the changed box the picture is the one copied last time; a mode's first picture is
-  // whole.
-  ScreenRect box = changed;
-  if (!last_) {
-    last_.emplace();
-    box = {0, 0, 320, 200};
-  }
-  last_->at = at;
-  for (int y = box.y; y < box.y + box.h; ++y) {
-    std::memcpy(&last_->pixels[static_cast<std::size_t>(y * 320 + box.x)], pixels + y * 320 + box.x,
-                static_cast<std::size_t>(box.w));
-  }
-  std::memcpy(last_->dac.data(), dac, last_->dac.size());
-  if (presentHook_) presentHook_(*last_);
+  capture_.present(at, pixels, dac, changed);
+  if (presentHook_) presentHook_(*capture_.lastFrame());
 }
 
 void HeadlessHost::videoMode(EmuTime, std::uint8_t mode) {
@@ -60,14 +45,11 @@ void HeadlessHost::videoMode(EmuTime, std::uint8_t mode) {
 }
 
 void HeadlessHost::speaker(EmuTime at, std::uint32_t divisor) {
-  if (!tones_.empty() && tones_.back().length < 0) tones_.back().length = at - tones_.back().start;
-  if (divisor != 0) {
-    tones_.push_back(Tone{static_cast<std::uint32_t>(timing::kPitHz / divisor), at, -1});
-  }
+  capture_.speaker(at, divisor);
 }
 
 void HeadlessHost::textLine(std::string_view line, bool error) {
-  lines_.push_back(TextLine{std::string(line), error});
+  capture_.textLine(line, error);
   if (options_.echoText) {
     (error ? std::cerr : std::cout) << line << '\n' << std::flush;
   }

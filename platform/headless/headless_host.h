@@ -10,26 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.h"
 #include "platform/host.h"
 
 namespace hux {
-
-struct Tone {
-  std::uint32_t hz = 0;  // 1,193,182 / divisor, rounded down
-  EmuTime start = 0;
-  EmuTime length = 0;  // -1 while it still sounds
-};
-
-struct Frame {
-  EmuTime at = 0;
-  std::array<std::uint8_t, 320 * 200> pixels{};
-  std::array<std::uint8_t, 768> dac{};
-};
-
-struct TextLine {
-  std::string text;
-  bool error = false;
-};
 
 class HeadlessHost : public Host {
  public:
@@ -69,10 +53,10 @@ class HeadlessHost : public Host {
   void speaker(EmuTime at, std::uint32_t divisor) override;
   void textLine(std::string_view line, bool error) override;
 
-  const std::vector<TextLine>& lines() const { return lines_; }
-  const std::vector<Tone>& tones() const { return tones_; }
+  const std::vector<TextLine>& lines() const { return capture_.lines(); }
+  const std::vector<Tone>& tones() const { return capture_.tones(); }
   // The last frame shown, if any.
-  const std::optional<Frame>& lastFrame() const { return last_; }
+  const std::optional<Frame>& lastFrame() const { return capture_.lastFrame(); }
   std::uint64_t framesShown() const { return framesShown_; }
   // The box the PC said changed with the last frame shown.
   const ScreenRect& lastChanged() const { return lastChanged_; }
@@ -84,9 +68,7 @@ class HeadlessHost : public Host {
   Options options_;
   std::vector<InputEvent> schedule_;
   std::size_t next_ = 0;
-  std::vector<TextLine> lines_;
-  std::vector<Tone> tones_;
-  std::optional<Frame> last_;
+  Capture capture_;
   std::uint64_t framesShown_ = 0;
   ScreenRect lastChanged_;
   std::uint8_t mode_ = 0x03;

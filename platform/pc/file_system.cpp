@@ -1,5 +1,7 @@
 #include "platform/pc/file_system.h"
 
+#include <sys/stat.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,8 +3,6 @@
 // a map of names to bytes (the tests, the fuzz targets and the browser). The DOS handle table in
 // files.h sits on either, so the game reads the same bytes the same way from both.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +11,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// The disk's own description of a file, known here only by name, so that no POSIX header
+// reaches the emulated PC's users.
+struct stat;
 
 namespace hux {
 

@@ -2,9 +2,6 @@
 
 namespace hux {
 
-Files::Files(std::string currentDirectory)
-    : fs_(std::make_shared<PosixFileSystem>(std::move(currentDirectory))) {}
-
 Files::Files(std::shared_ptr<FileSystem> fileSystem) : fs_(std::move(fileSystem)) {}
 
 std::optional<int> Files::open(std::string_view name) {

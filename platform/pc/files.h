@@ -21,8 +21,6 @@ class Files {
   static constexpr int kFirstHandle = 5;
   static constexpr int kMaxOpen = 15;
 
-  // The files of a directory of the host's disk.
-  explicit Files(std::string currentDirectory = ".");
   explicit Files(std::shared_ptr<FileSystem> fileSystem);
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;

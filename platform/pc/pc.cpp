@@ -25,9 +25,8 @@ Pc::Pc(Host& host, PcConfig config)
       vram_(0x10000, 0),
       shown_(kFrameBytes, 0),
       heap_(config.heapBytes),
-      files_(config.fileSystem
-                 ? std::move(config.fileSystem)
-                 : std::make_shared<PosixFileSystem>(std::move(config.currentDirectory))) {
+      files_(config.fileSystem ? std::move(config.fileSystem)
+                               : std::make_shared<MemoryFileSystem>()) {
   exitHandler_ = [](int code) { throw ProgramExit{code}; };
   // The first tick at or after the start of the requested hundredth.
   std::int64_t hs = hundredthsOf(config.startTime);

@@ -30,8 +30,9 @@ struct TimeOfDay {
 };
 
 struct PcConfig {
-  // The program's current directory on the host's disk, unless `fileSystem` gives the files.
-  std::string currentDirectory = ".";
+  // The files of the program's current directory, as the PC's owner gives them: a folder of the
+  // host's disk (PosixFileSystem) or files in memory. Without any, the PC has no disk: every
+  // open fails.
   std::shared_ptr<FileSystem> fileSystem;
   std::uint32_t heapBytes = Heap::kDefaultCapacity;
   // The clock at power-on. The tick count starts at the first tick at or after the start of

@@ -9,11 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game's first read is the palette at the end of this picture: a folder without it cannot
-// be the data.
-bool holdsData(const fs::path& folder) {
+bool holdsData(const fs::path& folder, const std::string& marker) {
   std::error_code ec;
-  return fs::is_regular_file(folder / "rw0.kyn", ec);
+  return fs::is_regular_file(folder / marker, ec);
 }
 
 }  // namespace
@@ -21,7 +19,7 @@ bool holdsData(const fs::path& folder) {
 DataFolderChoice findDataFolder(const std::string& fromCommandLine,
                                 const std::string& fromEnvironment, const std::string& fromSettings,
                                 const std::string& executableFolder,
-                                const std::string& installedRelative) {
+                                const std::string& installedRelative, const std::string& marker) {
   const std::pair<const std::string&, const char*> asked[] = {
       {fromCommandLine, "--data"},
       {fromEnvironment, "HUXLERAMA_DATA"},
@@ -39,7 +37,7 @@ DataFolderChoice findDataFolder(const std::string& fromCommandLine,
     for (const std::string& beside : {std::string("data"), installedRelative}) {
       if (beside.empty()) continue;
       const fs::path p = fs::path(executableFolder) / beside;
-      if (holdsData(p)) return {p.lexically_normal().string(), ""};
+      if (holdsData(p, marker)) return {p.lexically_normal().string(), ""};
     }
   }
   return {".", ""};

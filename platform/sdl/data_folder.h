@@ -13,13 +13,14 @@ struct DataFolderChoice {
 
 // The first of: `fromCommandLine` (--data), `fromEnvironment` (HUXLERAMA_DATA), `fromSettings`
 // (the settings file's data), each used as given when not empty and a folder; else the first
-// folder beside the executable (in `executableFolder`) that holds the game's palette picture:
-// "data" (the build tree), then `installedRelative` (the installed layout, relative to the
-// executable's folder); else the current folder.
+// folder beside the executable (in `executableFolder`) that holds the file `marker` (the game's
+// palette picture, its first read: a folder without it cannot be the data): "data" (the build
+// tree), then `installedRelative` (the installed layout, relative to the executable's folder);
+// else the current folder.
 DataFolderChoice findDataFolder(const std::string& fromCommandLine,
                                 const std::string& fromEnvironment, const std::string& fromSettings,
                                 const std::string& executableFolder,
-                                const std::string& installedRelative);
+                                const std::string& installedRelative, const std::string& marker);
 
 // One line naming `folder` when it holds none of the files `names` (compared as DOS compares
 // names, whatever their case), for a start that would otherwise show a black window without a

@@ -1,9 +1,12 @@
 #include "platform/sdl/screenshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/png/png_io.h"
 
 namespace hux {
 
@@ -72,6 +75,13 @@ std::string screenshotPath(std::time_t when) {
   std::string path = base + ".png";
   for (int n = 2; fs::exists(path, ec); ++n) path = base + "-" + std::to_string(n) + ".png";
   return path;
+}
+
+std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
+                            const std::uint8_t* palette) {
+  png::Rgb rgb{};
+  std::copy(palette, palette + rgb.size(), rgb.begin());
+  return png::writeIndexedPng(path, 320, 200, pixels, rgb, false);
 }
 
 }  // namespace hux

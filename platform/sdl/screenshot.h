@@ -1,6 +1,7 @@
 #pragma once
 // Where the screenshot key puts its pictures.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ std::string screenshotPath(std::time_t when);
 // when it names none. The file's lines read XDG_PICTURES_DIR="$HOME/Pictures" or an absolute
 // path in the quotes.
 std::string picturesFolderIn(std::string_view text, const std::string& home);
+
+// Writes a 320 x 200 picture of colour numbers in `palette` (256 entries of 8-bit red, green and
+// blue) to `path` as a PNG; returns "" or a one-line reason.
+std::string writeScreenshot(const std::string& path, const std::uint8_t* pixels,
+                            const std::uint8_t* palette);
 
 }  // namespace hux

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,36 +19,11 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_screen.h"
+#include "platform/sdl/video_start.h"
 
 namespace hux {
 
 namespace {
-
-// SDL's stand-ins for a screen: on a machine with no desktop SDL falls back to them and reports
-// success, though nobody can see the window.
-bool isVirtualDriver(std::string_view driver) {
-  return driver == "offscreen" || driver == "dummy";
-}
-
-// Whether SDL_VIDEODRIVER (a name, or a comma-separated list) names `driver`: then the stand-in
-// is what the user asked for, a test's window, say.
-bool askedFor(std::string_view driver) {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (!asked) return false;
-  std::string_view list(asked);
-  while (!list.empty()) {
-    std::size_t comma = std::min(list.find(','), list.size());
-    std::string_view name = list.substr(0, comma);
-    if (name.size() == driver.size() &&
-        std::equal(name.begin(), name.end(), driver.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
-    list.remove_prefix(std::min(comma + 1, list.size()));
-  }
-  return false;
-}
 
 // Standard error goes to /dev/null while it lives. The sound libraries that SDL tries in turn
 // (ALSA, JACK, ...) complain there about every device they do not find, and so do the video
@@ -116,6 +90,8 @@ struct SdlHost::Impl {
   Options options;
   bool events = false, video = false, audioOn = false, audioWanted = false;
   std::string driver;
+  // Why there is no window, for the line under the program's first error line.
+  std::string videoProblem;
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
   RealClock clock{SDL_GetPerformanceFrequency()};
@@ -395,17 +371,17 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
     m.ownTerm = ::sigaction(SIGTERM, &act, nullptr) == 0;
   }
   m.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-  bool videoUp = false;
-  if (m.events) {
-    StderrMuted quiet;
-    videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  if (videoUp) {
+  const VideoStart video =
+      m.events ? startVideo()
+               : VideoStart{false, "", std::string("SDL did not start: ") + SDL_GetError()};
+  m.videoProblem = video.problem;
+  if (video.up) {
     m.video = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    m.driver = driver ? driver : "";
-    if (!isVirtualDriver(m.driver) || askedFor(m.driver)) m.screen = SdlScreen::open(o);
+    m.driver = video.driver;
+    SDL_ClearError();
+    m.screen = SdlScreen::open(o);
     if (!m.screen) {
+      m.videoProblem = std::string("the window could not be opened: ") + SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       m.video = false;
       m.driver.clear();
@@ -511,7 +487,13 @@ void SdlHost::speaker(EmuTime at, std::uint32_t divisor) {
 
 void SdlHost::textLine(std::string_view line, bool error) {
   std::ostream& out = error ? std::cerr : std::cout;
-  out << line << '\n' << std::flush;
+  out << line << '\n';
+  // The program's own line says that there is no display; the host's says why, once.
+  if (error && !impl_->screen && !impl_->videoProblem.empty()) {
+    out << "huxlerama: " << impl_->videoProblem << '\n';
+    impl_->videoProblem.clear();
+  }
+  out << std::flush;
 }
 
 std::string SdlHost::videoDriver() const {

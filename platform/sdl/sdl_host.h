@@ -63,12 +63,14 @@ class SdlHost : public Host {
     PngWriter writePng;
   };
 
-  // Opens the window and the sound card. Neither is required: with no desktop to show a window
-  // on (including SDL's offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for
-  // them) hasDisplay() is false and there is no window; with no sound card the speaker is
-  // silent, and with a window one line on standard error says so. Closing the window, its
-  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
-  // as a quit event in idle(); the signal's number is then stopSignal().
+  // Opens the window; the sound card opens later, at the first picture that is not black or
+  // the first tone, whichever comes first, so that its slow start does not hold back the first
+  // picture. Neither is required: with no desktop to show a window on (including SDL's
+  // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
+  // false and there is no window; with no sound card the speaker is silent, and with a window one
+  // line on standard error says so. Closing the window, its destruction by another program, and an
+  // interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle(); the
+  // signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
@@ -89,7 +91,9 @@ class SdlHost : public Host {
   // The window shows black in text mode and until the first picture in graphics mode.
   void videoMode(EmuTime at, std::uint8_t mode) override;
   void speaker(EmuTime at, std::uint32_t divisor) override;
-  // Standard output, or standard error for error lines.
+  // Standard output, or standard error for error lines. Without a window, the first error
+  // line (the program's own "no display") is followed by one of the host's: "huxlerama: " and
+  // why SDL could show none (the X library's or SDL's reason, or the stand-in SDL fell back to).
   void textLine(std::string_view line, bool error) override;
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;

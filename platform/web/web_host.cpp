@@ -69,9 +69,7 @@ void WebHost::begin() {
   anchor(0);
   lastStamp_ = 0;
   stoppedAt_.reset();
-  lastPicture_.reset();
-  lines_.clear();
-  tones_.clear();
+  capture_.clear();
   std::fill(dac_.begin(), dac_.end(), 0xFF);
 }
 
@@ -195,10 +193,7 @@ void WebHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t
   huxPresent(rgba_.data(), r.x, r.y, r.w, r.h);
   // Kept for the state of the run, which names the last picture by a digest, also after the
   // program has left the graphics mode.
-  if (!lastPicture_) lastPicture_.emplace();
-  lastPicture_->at = at;
-  std::memcpy(lastPicture_->pixels.data(), pixels, lastPicture_->pixels.size());
-  std::memcpy(lastPicture_->dac.data(), dac, lastPicture_->dac.size());
+  capture_.present(at, pixels, dac, r);
 }
 
 void WebHost::videoMode(EmuTime, std::uint8_t mode) {
@@ -206,18 +201,14 @@ void WebHost::videoMode(EmuTime, std::uint8_t mode) {
 }
 
 void WebHost::speaker(EmuTime at, std::uint32_t divisor) {
-  if (!tones_.empty() && tones_.back().length < 0) tones_.back().length = at - tones_.back().start;
-  double hz = 0;
-  if (divisor != 0) {
-    tones_.push_back(Tone{static_cast<std::uint32_t>(timing::kPitHz / divisor), at, -1});
-    hz = static_cast<double>(timing::kPitHz) / divisor;
-  }
+  capture_.speaker(at, divisor);
+  const double hz = divisor != 0 ? static_cast<double>(timing::kPitHz) / divisor : 0;
   huxSpeaker(realAt(at), hz);
 }
 
 void WebHost::textLine(std::string_view line, bool error) {
-  lines_.push_back(TextLine{std::string(line), error});
-  huxTextLine(lines_.back().text.c_str(), error ? 1 : 0);
+  capture_.textLine(line, error);
+  huxTextLine(capture_.lines().back().text.c_str(), error ? 1 : 0);
 }
 
 }  // namespace hux

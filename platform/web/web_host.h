@@ -4,8 +4,8 @@
 // performance.now(); while the program waits, the host sleeps in emscripten_sleep, which hands
 // the browser back its event loop (the program is built with ASYNCIFY for that).
 //
-// The page's own script (apps/web/app.js) is the other half: it owns the canvas, the audio graph and
-// the key queue this host reads. Nothing here is needed by a desktop build.
+// The page's own script (apps/web/app.js) is the other half: it owns the canvas, the audio graph
+// and the key queue this host reads. Nothing here is needed by a desktop build.
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "platform/capture.h"
 #include "platform/host.h"
 
 namespace hux {
@@ -60,17 +60,12 @@ class WebHost : public Host {
   void setSpeed(double factor);
 
   // The picture last drawn on the canvas: when it came, the program's pixels and colours.
-  struct Picture {
-    EmuTime at = 0;
-    std::array<std::uint8_t, 320 * 200> pixels{};
-    std::array<std::uint8_t, 768> dac{};
-  };
-  const std::optional<Picture>& lastPicture() const { return lastPicture_; }
-  const std::vector<TextLine>& lines() const { return lines_; }
+  const std::optional<Frame>& lastPicture() const { return capture_.lastFrame(); }
+  const std::vector<TextLine>& lines() const { return capture_.lines(); }
   // Real milliseconds the program has run outside idle() (its share of the page's main thread),
   // since the host was made.
   double busyMs() const { return busyMs_; }
-  const std::vector<Tone>& tones() const { return tones_; }
+  const std::vector<Tone>& tones() const { return capture_.tones(); }
 
  private:
   EmuTime emuAt(double realMs) const;
@@ -96,9 +91,7 @@ class WebHost : public Host {
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint32_t> colours_;
   std::vector<std::uint8_t> dac_;
-  std::optional<Picture> lastPicture_;
-  std::vector<TextLine> lines_;
-  std::vector<Tone> tones_;
+  Capture capture_;
 };
 
 }  // namespace hux

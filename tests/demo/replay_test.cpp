@@ -112,7 +112,7 @@ std::string stateOf(Program& program, const std::vector<TextLine>& lines,
 class Replay : public ::testing::TestWithParam<unsigned> {
  protected:
   PcConfig config(TimeOfDay clock) const {
-    return {.currentDirectory = HUX_DATA_DIR, .startTime = clock};
+    return {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR), .startTime = clock};
   }
 
   test::ScratchDir scratch_;

@@ -71,7 +71,8 @@ TEST_F(Session, ARecordingIsEndedOnEveryWayOut) {
     for (const InputEvent& e : demo::parseScript(c.script, Game::kVersion).events) {
       host.schedule(e);
     }
-    const PcConfig config = session.pcConfig({.currentDirectory = c.data.string()});
+    const PcConfig config =
+        session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(c.data.string())});
     Program program(session.wrap(host, config.startTime), config);
     EXPECT_EQ(session.run(program), c.exitCode);
 

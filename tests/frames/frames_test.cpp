@@ -60,8 +60,9 @@ struct Play {
 // Plays as huxsim does (its clock starts at noon) and calls `shown` with every frame shown.
 void play(const Play& p, const std::function<void(const Frame&)>& shown,
           const std::function<void(HeadlessGame&, const Frame&)>& shownWithGame = nullptr) {
-  HeadlessGame m({.display = true, .audio = true, .stopAt = p.untilMs * kNsPerMs},
-                 {.currentDirectory = HUX_DATA_DIR, .startTime = {12, 0, 0, 0}});
+  HeadlessGame m(
+      {.display = true, .audio = true, .stopAt = p.untilMs * kNsPerMs},
+      {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR), .startTime = {12, 0, 0, 0}});
   m.runtime.setRandomDraws(p.random);
   for (const InputEvent& e : demo::parseScript(p.script, Game::kVersion).events) m.host.schedule(e);
   if (p.beforeFrame) m.game.beforeFrame = [&] { p.beforeFrame(m); };

@@ -23,16 +23,48 @@ forbid() {
   fi
 }
 
-hosts='platform/(sdl|headless|web)/|SDL|emscripten'
+hosts='platform/(sdl|headless|web|libretro)/|SDL|emscripten|libretro'
 # The game's own code knows its platform's services, never a host or the programs around it.
 forbid game display images -- "$hosts|program/|tools/"
 # The emulated PC and its run-time services know no host and nothing above them.
 forbid platform/pc platform/runtime.h platform/runtime.cpp platform/host.h platform/pstring.h -- \
   "$hosts|game/|display/|images/|program/|tools/"
 # A host knows the PC's Host interface, not the game.
-forbid platform/headless platform/sdl platform/web -- "game/|display/|images/|program/|tools/"
+forbid platform/headless platform/sdl platform/web platform/libretro -- \
+  "game/|display/|images/|program/|tools/|apps/"
+# No host includes another: what they share lives beside them, in the player's side and the
+# records every host keeps.
+forbid platform/sdl -- "platform/(headless|web|libretro)/"
+forbid platform/web -- "platform/(headless|sdl|libretro)/"
+forbid platform/headless -- "platform/(sdl|web|libretro)/"
+forbid platform/libretro -- "platform/(headless|sdl|web)/"
+# The player's side and the other shared parts are every host's, so they know none.
+forbid platform/player platform/demo platform/png platform/capture.h platform/capture.cpp -- \
+  "$hosts|game/|display/|images/|program/|tools/|apps/"
 # The one wiring is the same on every host.
 forbid program/program.h program/program.cpp -- "$hosts|tools/"
+# Nothing that ships is made of tools: the tools use the game, never the other way round.
+forbid game display images platform program apps -- "tools/"
+
+# only FOLDER -- PATTERN: every quoted #include in FOLDER's sources matches PATTERN. A program's
+# start picks its host and wires nothing itself: it includes the one wiring, its own host and
+# the player's side every host shares.
+only() {
+  local dir=$1 pattern=$3
+  [ -d "$src/$dir" ] || return 0
+  local hits
+  hits=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+    "$src/$dir" | grep -vE "#[[:space:]]*include[[:space:]]*\"($pattern)" | sed "s|^$src/||")
+  if [ -n "$hits" ]; then
+    echo "a program's start includes more than the wiring and its own host:"
+    echo "$hits"
+    failures=$((failures + 1))
+  fi
+}
+shared='program/|platform/player/|platform/demo/'
+only apps/desktop -- "$shared|platform/sdl/|hux_window_icon.h"
+only apps/web -- "$shared|platform/web/"
+only apps/libretro -- "$shared|platform/libretro/"
 
 if [ -n "$game" ]; then
   symbols=$(nm -C "$game") || { echo "cannot read the symbols of $game"; exit 1; }

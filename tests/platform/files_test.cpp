@@ -58,7 +58,7 @@ TEST_F(FilesTest, OpensTheExactNameFirstAndElseOneThatDiffersInCase) {
   write("TWIN.HUX", "first");
   write("sub/Inner.txt", "inner");
   write("name with space", "spaced");
-  Files disk(dir_.string());
+  Files disk(std::make_shared<PosixFileSystem>(dir_.string()));
   Files memory(memory_);
 
   struct Case {
@@ -99,7 +99,7 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndAFailureLeavesNothingBehind) {
   write("FOLDER", "a regular file");
   fs::create_directory(dir_ / "CASED");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  Files files(dir_.string());
+  Files files(std::make_shared<PosixFileSystem>(dir_.string()));
 
   std::size_t descriptors = openDescriptors();
   for (const char* name : {"folder", "cased", "pipe", "missing.bin", "data.bin/x", "."}) {
@@ -164,7 +164,7 @@ TEST_F(FilesTest, ReadsCountWhatThereIsAndSeeksMayPassTheEnd) {
   // from the disk at each read, and one in memory.
   Files disk(std::make_shared<PosixFileSystem>(dir_.string(), 0));
   disk.close(disk.open("kept").value());
-  Files fresh(dir_.string());
+  Files fresh(std::make_shared<PosixFileSystem>(dir_.string()));
   Files memory(memory_);
   struct Case {
     Files* files;
@@ -269,7 +269,7 @@ TEST_F(FilesTest, AFileJustWrittenIsReadAgainAtItsNextOpen) {
 
 TEST_F(FilesTest, ReusesTheLowestFreeHandleUpToTheOpenLimit) {
   write("f", "x");
-  Files files(dir_.string());
+  Files files(std::make_shared<PosixFileSystem>(dir_.string()));
   std::vector<int> handles;
   for (int i = 0; i < Files::kMaxOpen; ++i) {
     std::optional<int> h = files.open("f");
@@ -297,7 +297,7 @@ TEST_F(FilesTest, AFileThatCannotBeReadDoesNotOpen) {
   write("open.kyn", "plain");
   fs::permissions(dir_ / "locked.kyn", fs::perms::none);
   auto opens = [&](const char* name) {
-    Files files(dir_.string());
+    Files files(std::make_shared<PosixFileSystem>(dir_.string()));
     bool opened = files.open(name).has_value();
     return opened || files.openCount() != 0;
   };

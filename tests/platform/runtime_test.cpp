@@ -97,7 +97,7 @@ TEST_F(RuntimeFiles, NamesAreOpenedByTheirFirst79Characters) {
   std::string name(100, 'a');
   write(name.substr(0, 79), "79");
   HeadlessHost host;
-  Pc pc(host, {.currentDirectory = dir_.string()});
+  Pc pc(host, {.fileSystem = std::make_shared<PosixFileSystem>(dir_.string())});
   Runtime rt(pc);
   auto f = rt.open(PString(name));
   ASSERT_TRUE(f);
@@ -110,7 +110,7 @@ TEST_F(RuntimeFiles, NamesAreOpenedByTheirFirst79Characters) {
 TEST_F(RuntimeFiles, SizePositionAndSeek) {
   write("RW0.KYN", "0123456789");
   HeadlessHost host;
-  Pc pc(host, {.currentDirectory = dir_.string()});
+  Pc pc(host, {.fileSystem = std::make_shared<PosixFileSystem>(dir_.string())});
   Runtime rt(pc);
   auto f = rt.open("rw0.kyn");  // as on DOS, the case of a name does not matter
   ASSERT_TRUE(f);

@@ -313,7 +313,9 @@ TEST_F(SdlHostTest, NoSoundCardMeansSilenceAndOneLineSayingSo) {
     {
       SdlHost host({.presenter = SdlHost::Presenter::windowSurface});
       audio = host.hasAudio();
-      if (std::string_view(driver) == "no-such-driver") EXPECT_FALSE(audio);
+      if (std::string_view(driver) == "no-such-driver") {
+        EXPECT_FALSE(audio);
+      }
       host.speaker(0, 1193);
       std::vector<InputEvent> events;
       host.idle(0, 10 * kNsPerMs, events);

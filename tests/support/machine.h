@@ -49,7 +49,7 @@ inline HeadlessHost::Options withoutDisplay() {
 // The files the build drew, as the game reads them.
 inline PcConfig onGameData() {
   PcConfig config;
-  config.currentDirectory = HUX_DATA_DIR;
+  config.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR);
   return config;
 }
 

@@ -17,7 +17,11 @@ command -v Xvfb >/dev/null || { echo "with-xvfb.sh: Xvfb is not installed" >&2; 
 fifo_dir=$(mktemp -d)
 trap 'rm -rf "$fifo_dir"' EXIT
 mkfifo "$fifo_dir/display"
-Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+# -noreset: an X server resets itself when its last client leaves, and drops every connection
+# that is still being set up at that moment. A test's clients come and go (xdotool polls for
+# the window as the game starts, xdpyinfo below), so a game whose connection arrived just as one
+# of them left would find no display, now and then, the more often the busier the machine.
+Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 20 number <"$fifo_dir/display" || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT

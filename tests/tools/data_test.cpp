@@ -88,7 +88,8 @@ TEST(ArtBuilder, ReportsASourceMistakeAndFails) {
 
 class GameReaders : public ::testing::Test {
  protected:
-  test::Rig rig{{.display = false, .audio = false}, {.currentDirectory = kDataDir.string()}};
+  test::Rig rig{{.display = false, .audio = false},
+                {.fileSystem = std::make_shared<PosixFileSystem>(kDataDir.string())}};
   Pc& pc = rig.pc;
   Runtime& runtime = rig.runtime;
   Display& display = rig.display;

@@ -8,6 +8,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { differing, huxsim, huxsimScreen, open, state, until } from './harness.mjs';
 
+// The farewell line as the game's constant holds it.
+const farewell = fs.readFileSync(new URL('../../game/constants.h', import.meta.url), 'utf8')
+  .match(/kFarewell = "(.*)";/)[1];
+
 const pixels = (page) => page.evaluate(() => window.hux.pixels());
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const kIntro = '1000 tap space\n2000 tap space\n3000 tap space\n';
@@ -173,7 +177,7 @@ export const cases = {
     await page.keyboard.press('y');
     await until(() => page.isVisible('#again'), 'the end of the program');
     const lines = (await page.locator('#text').innerText()).split('\n');
-    assert.equal(lines[lines.length - 1], 'Thank You! It was Huxlerama!');
+    assert.equal(lines[lines.length - 1], farewell);
     assert.equal((await state(page)).exitCode, 0);
 
     // Another game starts on a fresh machine.

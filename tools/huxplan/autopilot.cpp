@@ -44,7 +44,7 @@ class Pilot {
   explicit Pilot(const AutopilotOptions& o)
       : options_(o),
         m_({.display = true, .audio = true, .stopAt = o.untilMs * kNsPerMs},
-           {.currentDirectory = o.data, .startTime = o.clock}) {
+           {.fileSystem = std::make_shared<PosixFileSystem>(o.data), .startTime = o.clock}) {
     m_.runtime.setRandomDraws({0});
   }
 

@@ -12,26 +12,17 @@
 #include <string>
 
 #include "platform/demo/script.h"
+#include "program/command_line.h"
 #include "tools/huxplan/autopilot.h"
 #include "tools/huxplan/replay.h"
 
 namespace hux::plan {
 namespace {
 
-constexpr int kUsageExit = 64;
-
-void addOptions(CLI::App& app, AutopilotOptions& o, std::string& clockText, bool& verbose) {
+void addOptions(CLI::App& app, AutopilotOptions& o, std::optional<TimeOfDay>& clock,
+                bool& verbose) {
   app.add_option("--data", o.data, "The folder of the game's data files")->option_text("DIR");
-  app.add_option_function<std::string>(
-         "--clock",
-         [&o, &clockText](const std::string& s) {
-           auto clock = demo::parseClock(s);
-           if (!clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
-           o.clock = *clock;
-           clockText = s;
-         },
-         "The time of day the PC starts at (default 12:00:00.00)")
-      ->option_text("HH:MM:SS.hh");
+  addClockOption(app, clock);
   app.add_option("--beam", o.search.beamWidth, "How many plans each room search keeps")
       ->option_text("N")
       ->check(CLI::PositiveNumber);
@@ -91,19 +82,13 @@ int main(int argc, char** argv) {
   CLI::App app{"huxplan: plans a winning game and writes it as a huxsim script on standard output",
                "huxplan"};
   AutopilotOptions options;
-  std::string clockText = "12:00:00.00";
+  std::optional<hux::TimeOfDay> clock;
   bool verbose = false;
-  addOptions(app, options, clockText, verbose);
+  addOptions(app, options, clock, verbose);
+  if (auto code = hux::parseCommandLine(app, argc, argv)) return *code;
+  if (clock) options.clock = *clock;
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "huxplan: " << e.what() << '\n' << app.help();
-    return kUsageExit;
-  }
-  try {
-    return run(options, clockText, verbose);
+    return run(options, hux::demo::formatClock(options.clock), verbose);
   } catch (const std::exception& e) {
     std::cerr << "huxplan: " << e.what() << '\n';
     return 1;

@@ -13,10 +13,10 @@ namespace hux::plan {
 namespace {
 
 // The game as huxsim runs it, with every random draw 0.
-struct Machine : HeadlessGame {
-  Machine(const std::string& data, TimeOfDay clock, std::int64_t untilMs)
+struct ReplayGame : HeadlessGame {
+  ReplayGame(const std::string& data, TimeOfDay clock, std::int64_t untilMs)
       : HeadlessGame({.display = true, .audio = true, .stopAt = untilMs * kNsPerMs},
-                     {.currentDirectory = data, .startTime = clock}) {
+                     {.fileSystem = std::make_shared<PosixFileSystem>(data), .startTime = clock}) {
     runtime.setRandomDraws({0});
   }
 };
@@ -31,7 +31,7 @@ ReplayOutcome replay(const std::string& script, const std::string& data, TimeOfD
   } catch (const demo::ScriptError& e) {
     throw std::runtime_error("script line " + std::to_string(e.line) + ": " + e.message);
   }
-  auto m = std::make_unique<Machine>(data, clock, untilMs);
+  auto m = std::make_unique<ReplayGame>(data, clock, untilMs);
   for (const InputEvent& e : events) m->host.schedule(e);
   ReplayOutcome o;
   m->game.afterFrame = [&] { ++o.frames; };

@@ -13,13 +13,13 @@
 
 #include "platform/demo/script.h"
 #include "platform/png/png_io.h"
+#include "program/command_line.h"
 #include "program/headless_game.h"
 #include "program/state_json.h"
 
 namespace hux::sim {
 namespace {
 
-constexpr int kUsageExit = 64;
 constexpr int kBadScriptExit = 65;
 constexpr int kNoInputExit = 66;
 constexpr int kCannotCreateExit = 73;
@@ -51,14 +51,7 @@ void addOptions(CLI::App& app, Options& o) {
                  "the script's end)")
       ->option_text("N")
       ->check(CLI::NonNegativeNumber);
-  app.add_option_function<std::string>(
-         "--clock",
-         [&o](const std::string& s) {
-           o.clock = demo::parseClock(s);
-           if (!o.clock) throw CLI::ValidationError("--clock", "wants HH:MM:SS.hh: " + s);
-         },
-         "The time of day the PC starts at (the script's clock line, else 12:00:00.00)")
-      ->option_text("HH:MM:SS.hh");
+  addClockOption(app, o.clock);
   app.add_option("--random", o.random, "The random generator's draws, in turn")
       ->option_text("N[,N...]")
       ->delimiter(',');
@@ -122,7 +115,9 @@ int run(const Options& o) {
                   .stopAt = stopAt,
                   .echoText = true,
                   .captureFrames = o.state.has_value() || o.screen.has_value()},
-                 {.currentDirectory = o.data, .heapBytes = o.heap, .startTime = clock});
+                 {.fileSystem = std::make_shared<PosixFileSystem>(o.data),
+                  .heapBytes = o.heap,
+                  .startTime = clock});
   HeadlessHost& host = m.host;
   Pc& pc = m.pc;
   Game& game = m.game;
@@ -203,14 +198,7 @@ int main(int argc, char** argv) {
   CLI::App app{"huxsim: the game on the headless host, driven by a script of key events", "huxsim"};
   Options options;
   addOptions(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "huxsim: " << e.what() << '\n' << app.help();
-    return kUsageExit;
-  }
+  if (auto code = hux::parseCommandLine(app, argc, argv)) return *code;
   try {
     return run(options);
   } catch (const Failure& f) {

@@ -125,7 +125,8 @@ std::vector<std::string> pictureProblems(const std::vector<std::uint8_t>& b,
   if (!pic) {
     p.push_back(pic.error);
   } else if (gamePalette && pic.value->palette != *gamePalette) {
-    p.push_back("has a palette other than rw0.kyn's; the game shows it in rw0.kyn's");
+    p.push_back(std::string("has a palette other than ") + kPaletteFile +
+                "'s; the game shows it in " + kPaletteFile + "'s");
   }
   return p;
 }
@@ -161,7 +162,7 @@ const std::vector<Requirement>& gameFiles() {
 }
 
 Rgb paletteIn(const std::string& dir) {
-  if (auto bytes = art::readFileBytes((fs::path(dir) / "rw0.kyn").string())) {
+  if (auto bytes = art::readFileBytes((fs::path(dir) / kPaletteFile).string())) {
     if (auto pic = art::decodePcx(*bytes)) return pic.value->palette;
   }
   return art::gamePalette();
@@ -333,7 +334,7 @@ int toKyn(const std::string& pngFile, const std::string& kynFile, bool nearest, 
 
 int check(const std::string& dir, std::ostream& out, std::ostream& err) {
   std::optional<Rgb> gamePalette;
-  if (auto rw0 = art::readFileBytes((fs::path(dir) / "rw0.kyn").string())) {
+  if (auto rw0 = art::readFileBytes((fs::path(dir) / kPaletteFile).string())) {
     if (auto pic = art::decodePcx(*rw0)) gamePalette = pic.value->palette;
   }
   int problems = 0, warnings = 0;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The layer check catches what it is there for: each forbidden include below, added alone to a
+# copy of the sources, makes it fail, and the copy as it is passes.
+#   forbidden_includes.sh SOURCE_DIR
+set -uo pipefail
+src=$1
+here=$(dirname "$0")
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+for dir in game display images platform program apps tools; do cp -r "$src/$dir" "$copy/"; done
+
+failures=0
+bash "$here/check_layers.sh" "$copy" >/dev/null || { echo "the copy as it is fails"; failures=1; }
+# FILE and what it must not include.
+while read -r file include; do
+  [ -f "$copy/$file" ] || { echo "no $file to try"; failures=1; continue; }
+  cp "$copy/$file" "$copy/$file.kept"
+  echo "#include \"$include\"" >>"$copy/$file"
+  if bash "$here/check_layers.sh" "$copy" >/dev/null; then
+    echo "not caught: $file including $include"
+    failures=1
+  fi
+  mv "$copy/$file.kept" "$copy/$file"
+done <<'CASES'
+game/world.h platform/sdl/sdl_host.h
+display/display.h program/program.h
+images/sprites.h tools/huxplan/sim.h
+platform/pc/pc.h game/world.h
+platform/runtime.h platform/headless/headless_host.h
+platform/sdl/bindings.h platform/web/web_keys.h
+platform/web/web_host.h platform/sdl/settings.h
+platform/headless/headless_host.h platform/sdl/settings.h
+platform/demo/script.h platform/sdl/settings.h
+platform/capture.h game/world.h
+program/program.h platform/headless/headless_host.h
+program/state_json.cpp tools/artbuild/formats.h
+apps/desktop/main.cpp game/world.h
+apps/desktop/main.cpp platform/headless/headless_host.h
+apps/web/main.cpp display/display.h
+apps/web/main.cpp platform/sdl/settings.h
+CASES
+[ "$failures" -eq 0 ] && echo "every forbidden include is caught"
+exit "$failures"
