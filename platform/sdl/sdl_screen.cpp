@@ -328,7 +328,7 @@ void SdlScreen::drawRenderer() {
       pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
     }
   }
-  if (!notice_.empty()) {
+  if (graphics_ && !notice_.empty()) {
     const NoticeBox n = noticeBox(r, notice_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderFillRect(renderer_, &n.box);
