@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/speaker_synth.h"
+#include "platform/speaker_synth.h"
 
 namespace {
 

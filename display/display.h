@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/pstring.h"
 #include "platform/runtime.h"
@@ -29,6 +31,24 @@ struct VBlock {
 // Every byte of `palette` times `level`, divided by 64 with the remainder dropped: one step of a
 // fade. Level 64 gives the palette itself; level 1 turns every intensity up to 63 into 0.
 Palette scaledPalette(const Palette& palette, std::uint8_t level);
+
+// The display as plain data, each block's pixels and the target named by their place in the
+// PC's memories.
+struct VBlockState {
+  bool isFree = false;
+  std::int16_t x = 0, y = 0;
+  std::uint16_t width = 0, height = 0;
+  PcAddress buffer = kNoAddress;
+  bool operator==(const VBlockState&) const = default;
+};
+struct DisplayState {
+  Palette masterPalette{};
+  std::int32_t lastFadeTick = 0;
+  std::array<VBlockState, 20> vblocks{};
+  PcAddress targetBuffer = kNoAddress;
+  std::uint16_t targetWidth = 320, targetHeight = 200;
+  bool operator==(const DisplayState&) const = default;
+};
 
 class Display {
  public:
@@ -88,6 +108,13 @@ class Display {
   // Restores the text mode, writes `message` as a line of the text screen and ends the program
   // with exit code 1.
   [[noreturn]] void fatalError(const PString& message);
+
+  DisplayState save() const;
+  // Why `state` cannot be restored on the PC as it now is (a block or the target whose pixels
+  // do not lie in its memories), or empty when it can.
+  std::optional<std::string> refusal(const DisplayState& state) const;
+  // Back to `state`, which refusal() accepts.
+  void restore(const DisplayState& state);
 
   // Entry `number` (1 to 20) of the table.
   VBlock& vblock(std::uint8_t number) { return vblocks[number - 1]; }

@@ -14,13 +14,30 @@ constexpr const char* kIntroPictures[] = {kTitlePicture, kStoryPicture, kKeysPic
 
 void Game::run() {
   startUp(kPaletteFile);
+  playGames(false);
+}
+
+void Game::resume() {
+  playGames(true);
+}
+
+void Game::playGames(bool resumeFrame) {
   for (;;) {
-    setUpWorld();
-    world.currentRoom = 1;
-    world.gameWon = false;
+    if (!resumeFrame) {
+      setUpWorld();
+      world.currentRoom = 1;
+      world.gameWon = false;
+    }
     bool quit = false;
     for (;;) {
-      playRoom();
+      if (resumeFrame) {
+        // The room's picture is in backgroundBlock already, and the frame about to begin is
+        // the one the snapshot was taken before.
+        playFrames();
+        resumeFrame = false;
+      } else {
+        playRoom();
+      }
       // The lives test comes first on purpose: a hero on 0 lives still loses the game when he
       // leaves the room, even by climbing out of the last one.
       if (world.hero.lives <= 0) {

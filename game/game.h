@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "display/display.h"
 #include "game/data_files.h"
@@ -18,6 +20,16 @@
 #include "platform/runtime.h"
 
 namespace hux {
+
+// The game as plain data: the world and the sprite set figures are drawn from, its frames
+// named by their place in the PC's memories.
+struct GameState {
+  World world;
+  std::uint8_t drawSetCount = 0;
+  std::array<PcAddress, SpriteSet::maxFrames> drawSetFrames{};
+  std::array<std::uint16_t, SpriteSet::maxFrames> drawSetSizes{};
+  bool operator==(const GameState&) const = default;
+};
 
 class Game {
  public:
@@ -48,6 +60,9 @@ class Game {
   // The program's entry: start-up, then new games and their rooms, the quit question and the
   // win, until the player quits. Never returns: it ends through the runtime's exit.
   [[noreturn]] void run();
+  // The program from the start of a frame of the room loop, as a snapshot taken there (by
+  // beforeFrame) left it: that frame and the rest of the room, then on as run() goes on.
+  [[noreturn]] void resume();
   // The title lines, graphics mode, masterPalette from `paletteFile`, the three intro pictures
   // each held until a space, and the two full-screen virtual screens. Without a display it
   // writes why and ends with kNoDisplayExitCode.
@@ -75,6 +90,15 @@ class Game {
   // copied to the screen in one piece, then masterPalette uploaded. Leaves the screen as the
   // drawing target.
   void drawFrame();
+
+  // --- Snapshots
+
+  void save(GameState& state) const;
+  // Why `state` cannot be this game's at the start of a frame (a room that does not exist, a
+  // sprite frame outside the PC's memories), or empty when it can.
+  std::optional<std::string> refusal(const GameState& state) const;
+  // Back to `state`, which refusal() accepts.
+  void restore(const GameState& state);
 
   // The room numbered world.currentRoom (which must be 1..15).
   Room& room() { return world.rooms[world.currentRoom]; }
@@ -157,6 +181,11 @@ class Game {
     }
   }
 
+  // New games until the player quits, the first one from the frame a snapshot left when
+  // `resumeFrame`; then the way out.
+  [[noreturn]] void playGames(bool resumeFrame);
+  // The frames of the room loop until roomDone is set; clears roomDone on the way out.
+  void playFrames();
   // Loads `spriteFile` into drawSet, draws frame `frame` of it at (x, y) and frees it again.
   void drawFigure(const PString& spriteFile, std::int16_t frame, std::int16_t x, std::int16_t y);
   // The frame drawn for a prop: its frame rounded, half to even.

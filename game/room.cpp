@@ -8,6 +8,10 @@ namespace hux {
 void Game::playRoom() {
   pictures_.drawPicture(room().background);
   display_.targetToBlock(world.backgroundBlock);
+  playFrames();
+}
+
+void Game::playFrames() {
   do {
     if (beforeFrame) beforeFrame();
     updateMotion();

@@ -18,6 +18,7 @@ struct Tone {
   std::uint32_t hz = 0;  // 1,193,182 / divisor, rounded down
   EmuTime start = 0;
   EmuTime length = 0;  // -1 while it still sounds
+  bool operator==(const Tone&) const = default;
 };
 
 struct Frame {

@@ -34,6 +34,7 @@ struct InputEvent {
   // A key-down that the desktop generated itself because the key is held. The emulated keyboard
   // makes its own repeat, so these are dropped.
   bool hostRepeat = false;
+  bool operator==(const InputEvent&) const = default;
 };
 
 // Thrown by a host when the run must stop without the program ending by itself: the headless

@@ -17,6 +17,16 @@ struct FileHandle {
   int dos = 0;
 };
 
+// What the run-time services hold of their own, as plain data: the generator, the scan code
+// of a key read half, and the list of draws to give instead of drawing.
+struct RuntimeState {
+  std::uint32_t seed = 0;
+  std::optional<std::uint8_t> pendingScan;
+  std::vector<std::int32_t> draws;
+  std::uint64_t nextDraw = 0;
+  bool operator==(const RuntimeState&) const = default;
+};
+
 class Runtime {
  public:
   // A name is opened by its first 79 characters, the longest path DOS takes.
@@ -75,6 +85,14 @@ class Runtime {
   // Gives back a block with its size. A block the heap did not hand out ends the program with
   // the invalid-pointer line and kInvalidPointerCode.
   void release(void* block, std::uint16_t size);
+
+  void save(RuntimeState& state) const { state = {seed_, pendingScan_, draws_, nextDraw_}; }
+  void restore(const RuntimeState& state) {
+    seed_ = state.seed;
+    pendingScan_ = state.pendingScan;
+    draws_ = state.draws;
+    nextDraw_ = static_cast<std::size_t>(state.nextDraw);
+  }
 
  private:
   Pc& pc_;

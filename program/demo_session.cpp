@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "program/command_line.h"
 #include "program/state_json.h"
@@ -21,19 +20,24 @@ void addDemoOptions(CLI::App& app, DemoOptions& options) {
 }
 
 DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
-  if (options_.play.empty()) return;
-  std::ifstream in(options_.play, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) throw DemoError{options_.play + ": cannot be read", kNoDemoExit};
-  try {
-    demo_ = demo::parseScript(text.str(), Game::kVersion);
-  } catch (const demo::ScriptError& e) {
-    throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message, kBadDemoExit};
+  if (!options_.play.empty()) {
+    try {
+      demo_ = demo::parseScript(demo::readScriptFile(options_.play), Game::kVersion);
+    } catch (const demo::ScriptUnreadable& e) {
+      throw DemoError{options_.play + ": " + e.message, kNoDemoExit};
+    } catch (const demo::ScriptError& e) {
+      throw DemoError{options_.play + ":" + std::to_string(e.line) + ": " + e.message,
+                      kBadDemoExit};
+    }
+    if (demo_->cutLine) {
+      std::cerr << "huxlerama: " << options_.play << ":" << *demo_->cutLine
+                << ": the recording breaks off in this line; it plays up to the line before\n";
+    }
   }
-  if (demo_->cutLine) {
-    std::cerr << "huxlerama: " << options_.play << ":" << *demo_->cutLine
-              << ": the recording breaks off in this line; it plays up to the line before\n";
+  // A state that could not be written is told now, not after the whole game.
+  if (!options_.state.empty()) {
+    state_.open(options_.state, std::ios::binary | std::ios::trunc);
+    if (!state_) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
   }
 }
 
@@ -42,12 +46,18 @@ DemoSession::~DemoSession() = default;
 Host& DemoSession::wrap(Host& inner, const TimeOfDay& startTime) {
   Host* host = &inner;
   if (demo_) {
-    replaying_ = std::make_unique<demo::ReplayingHost>(*host, demo_->events, demo_->end);
+    replaying_ =
+        std::make_unique<demo::ReplayingHost>(*host, demo_->events, demo::replayEnd(*demo_));
     host = replaying_.get();
   }
   if (!options_.record.empty()) {
-    recording_ =
-        std::make_unique<demo::RecordingHost>(*host, options_.record, Game::kVersion, startTime);
+    const std::string file = options_.record;
+    recording_ = std::make_unique<demo::RecordingHost>(
+        *host, file, Game::kVersion, startTime, [this, file](const std::string& reason) {
+          std::cerr << "huxlerama: " << file << ": cannot be written (" << reason
+                    << "); the recording stops here, the game goes on\n";
+          if (notice_) notice_("Not recording: " + reason);
+        });
     if (!recording_->ok()) {
       throw DemoError{options_.record + ": cannot be created", kCannotCreateExit};
     }
@@ -93,11 +103,14 @@ int DemoSession::run(Program& program) {
       end.lastPictureAt = last->at;
       end.lastPictureDigest = pictureDigest(last->pixels.data(), last->dac.data());
     }
-    std::ofstream out(options_.state);
-    out << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
-        << '\n';
-    if (!out) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
+    state_ << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
+           << '\n';
+    state_.close();
+    if (!state_) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
   }
+  // A demo cut short by a failed write is told by the exit code too, unless the game's own
+  // failure has one to tell.
+  if (recording_ && recording_->failed() && code == 0) return kCannotCreateExit;
   return code;
 }
 

@@ -14,6 +14,14 @@ int Program::run() {
   }
 }
 
+int Program::resume() {
+  try {
+    game.resume();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+}
+
 TimeOfDay localTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

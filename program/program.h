@@ -22,6 +22,8 @@ struct Program {
   // Runs the program from its entry until it ends, and returns its exit code. A HostStop from
   // the host passes through to the caller.
   int run();
+  // The same from the frame a restored snapshot begins (Game::resume).
+  int resume();
 
   Pc pc;
   Runtime runtime{pc};

@@ -48,6 +48,7 @@ RELEASE_PACKAGES=(
   "libsdl2-dev:the game's window, keyboard and sound"
   "libpng-dev:reads and writes PNG pictures in the art tools"
   "libcli11-dev:reads the command lines of the game, huxtool and the other programs"
+  "zlib1g-dev:packs the snapshots in the state files and checks their sums"
   "libtomlplusplus-dev:reads the player's settings file"
   "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
   "nlohmann-json3-dev:writes the game's state as JSON, and reads huxsim's in the tests"

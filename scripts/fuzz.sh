@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the two file decoders and the demo reader at the same time for SECONDS (default 60)
-# each, from their committed seeds and dictionaries, under AddressSanitizer and
+# Fuzzes the two file decoders, the demo reader, the settings' reader and rewrite and the
+# snapshot reader at the same time for SECONDS (default 60) each, from their committed seeds and
+# dictionaries, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. A finding fails the run; its input is kept in fuzz-findings/.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -9,7 +10,7 @@ seconds=${1:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset fuzz >/dev/null
-targets=(sprites picture demo)
+targets=(sprites picture demo settings snapshot)
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p fuzz-findings

@@ -17,6 +17,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
+#include "platform/sdl/settings_write.h"
 #include "program/command_line.h"
 #include "program/demo_session.h"
 #include "program/program.h"
@@ -61,13 +62,6 @@ void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
       ->option_text("FILE");
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The player's settings file, written with every default explained when there is none yet; its
 // problems are told on standard error, each in one line, and the game goes on with the defaults.
 struct PlayerSettings {
@@ -91,7 +85,7 @@ PlayerSettings readPlayerSettings(const PlayerOptions& o) {
 hux::SdlHost::Options hostOptions(const PlayerOptions& o, PlayerSettings& settings) {
   const hux::Settings& s = settings.read.settings;
   hux::SdlHost::Options host;
-  host.bindings = hux::Bindings(s, settings.path, settings.read.problems);
+  host.bindings = hux::Bindings(s.keys, s.gamepad, settings.path, settings.read.problems);
   for (const std::string& p : settings.read.problems) std::cerr << "huxlerama: " << p << '\n';
   host.width = s.window.width;
   host.height = s.window.height;
@@ -140,14 +134,13 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
 // everything else in the file stays as it was.
 void rememberWindow(const std::string& settingsPath, const hux::SdlHost::WindowState& opened,
                     const hux::SdlHost::WindowState& now) {
-  if (settingsPath.empty() || !std::filesystem::exists(settingsPath)) return;
+  if (settingsPath.empty()) return;
   if (now.width == opened.width && now.height == opened.height &&
       now.fullscreen == opened.fullscreen) {
     return;
   }
-  const std::string text =
-      hux::withWindowRemembered(readWhole(settingsPath), now.width, now.height, now.fullscreen);
-  const std::string error = hux::writeSettingsFile(settingsPath, text);
+  const std::string error =
+      hux::rememberWindow(settingsPath, now.width, now.height, now.fullscreen);
   if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
 }
 

@@ -128,11 +128,11 @@
     }
   }
 
-  // --- Keys: by their position (KeyboardEvent.code), the browser's own repeats marked so the
-  // emulated keyboard drops them and makes its own. Keys the page takes (pause, full screen)
-  // never reach the program.
-  const keys = [];
-  const held = new Set();
+  // --- Keys, by their position (KeyboardEvent.code) and what they type, and the window's focus
+  // and the tab go to the player's side in the program as they happen: it says what each key
+  // stands for, holds the keys across a pause and decides the pause, as on the desktop. The page
+  // carries out the actions it hands back (full screen) and shows the pause it is told of. The
+  // browser's own repeats are not sent: the emulated keyboard makes its own.
   let started = false;
   let paused = false;
   let hold = params.has('hold');
@@ -142,27 +142,54 @@
   const kept = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'End', 'Home',
     'Insert', 'PageUp', 'PageDown', 'Tab', 'Backspace', 'Slash', 'Quote', 'Enter']);
 
-  function queue(code, down, repeat) {
-    if (paused) return;
-    if (down) {
-      held.add(code);
-    } else {
-      if (!held.has(code)) return;
-      held.delete(code);
-    }
-    keys.push({ code, down, repeat, at: performance.now() });
+  // HostAction's values.
+  const kAction = { none: 0, pause: 1, screenshot: 2, fullscreen: 3 };
+
+  // The key at `code`, typing `key` (KeyboardEvent.key), went down or up; `taken`: the page took
+  // it for full screen.
+  function queue(code, down, key = '', taken = false) {
+    if (!Module._hux_key) return;
+    const typed = /^[a-z0-9]$/i.test(key) ? key.toLowerCase().charCodeAt(0) : 0;
+    act(withString(code, (p) => Module._hux_key(p, typed, down ? 1 : 0, taken ? 1 : 0,
+      performance.now())));
   }
 
-  function releaseAll() {
-    for (const code of [...held]) {
-      held.delete(code);
-      keys.push({ code, down: false, repeat: false, at: performance.now() });
-    }
+  function act(action) {
+    if (action === kAction.fullscreen) toggleFullscreen();
+    if (action === kAction.screenshot) saveScreenshot();
   }
 
+  function resume() {
+    if (Module._hux_resume) Module._hux_resume(performance.now());
+  }
+
+  // The picture as the program drew it, 320 x 200, saved as huxlerama-YYYYMMDD-HHMMSS.png.
+  function saveScreenshot() {
+    source.toBlob((blob) => {
+      if (blob) download(blob, 'huxlerama-' + stampOf(new Date()) + '.png');
+    }, 'image/png');
+  }
+
+  // YYYYMMDD-HHMMSS of the player's own clock.
+  function stampOf(d) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+      `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  }
+
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  }
+
+  // The program's pause began or ended.
   function setPaused(on) {
     if (paused === on) return;
-    if (on) releaseAll();
     paused = on;
     $('paused').hidden = !on;
     if (audio.ctx) {
@@ -200,28 +227,23 @@
       return;  // the page's own buttons
     }
     if (kept.has(e.code) || e.code === 'Escape' || e.code === 'Pause') e.preventDefault();
-    if (start()) return;
-    if (e.code === 'Enter' && e.altKey) {
-      if (!e.repeat) toggleFullscreen();
-      return;
-    }
-    if (e.code === 'Pause' || (e.code === 'Escape' && !document.fullscreenElement)) {
-      if (!e.repeat) setPaused(!paused);
-      return;
-    }
-    queue(e.code, true, e.repeat);
+    if (start() || e.repeat) return;
+    // Escape in full screen is the browser's, which leaves it.
+    if (e.code === 'Escape' && document.fullscreenElement) return;
+    queue(e.code, true, e.key, e.code.endsWith('Enter') && e.altKey);
   });
   addEventListener('keyup', (e) => {
     if (kept.has(e.code)) e.preventDefault();
-    queue(e.code, false, false);
+    queue(e.code, false, e.key);
   });
-  addEventListener('blur', releaseAll);
+  addEventListener('blur', () => Module._hux_focus && Module._hux_focus(0, performance.now()));
+  addEventListener('focus', () => Module._hux_focus && Module._hux_focus(1, performance.now()));
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden) setPaused(true);
+    if (Module._hux_hidden) Module._hux_hidden(document.hidden ? 1 : 0, performance.now());
   });
   screen.addEventListener('pointerdown', (e) => {
     if (start()) return;
-    if (paused) setPaused(false);
+    if (paused) resume();
   });
 
   // --- On-screen buttons for touch screens: a finger on a button is that key held.
@@ -233,14 +255,14 @@
       const down = (e) => {
         e.preventDefault();
         if (start()) return;
-        if (paused) setPaused(false);
+        if (paused) resume();
         b.classList.add('down');
-        queue(code, true, false);
+        queue(code, true);
       };
       const up = (e) => {
         e.preventDefault();
         b.classList.remove('down');
-        queue(code, false, false);
+        queue(code, false);
       };
       b.addEventListener('touchstart', down, { passive: false });
       b.addEventListener('touchend', up, { passive: false });
@@ -262,7 +284,6 @@
   document.addEventListener('fullscreenchange', fit);
 
   function ended(code) {
-    releaseAll();
     $('ended').hidden = false;
     $('again').focus();
   }
@@ -273,8 +294,7 @@
     printErr: (s) => console.error(s),
     onRuntimeInitialized: () => { document.body.dataset.ready = '1'; },
     huxPage: {
-      takeKey: () => keys.shift(),
-      paused: () => paused,
+      setPaused,
       held: () => hold,
       takeAgain: () => { const a = again; again = false; return a; },
       ended,
@@ -298,6 +318,9 @@
       Module._free(p);
     }
   }
+
+  // What player.js (the Keys panel, the pads, the demo saved) takes from here.
+  window.huxPlayer = { withString, start, resume, act, download, stampOf, paused: () => paused };
 
   window.hux = {
     state: () => JSON.parse(Module.UTF8ToString(Module._hux_state())),

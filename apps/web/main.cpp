@@ -3,31 +3,44 @@
 // them there through the same file code as on the desktop. When the program ends, the page
 // offers another game, which starts on a fresh machine.
 //
-// Besides main, a few calls for the page's tests: the state as huxsim reports it, forced random
+// Every game is recorded as a demo as it is played, for the page to save. Besides main: the calls
+// that hand the program what the page hears (keys, pads, focus, the tab), the bindings the page
+// keeps, and a few calls for the page's tests: the state as huxsim reports it, forced random
 // draws, scripted keys or a recorded demo, a moment to stop at and a faster clock.
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/demo/demo_hosts.h"
 #include "platform/demo/script.h"
+#include "platform/player/key_names.h"
+#include "platform/player/stored_bindings.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
 #include "program/program.h"
 #include "program/state_json.h"
 
 namespace {
 
 constexpr const char* kDataDir = "/data";
+constexpr const char* kRecording = "/tmp/game.demo";
 
 hux::WebHost* host = nullptr;
 hux::Program* program = nullptr;
+hux::demo::RecordingHost* recording = nullptr;
+// The bindings the page keeps, given before the host was there.
+std::optional<hux::Bindings> bindings;
 std::int64_t frames = 0;
 std::optional<int> exitCode;
 std::vector<std::int32_t> draws;
@@ -45,9 +58,86 @@ void hide(std::string_view name) {
   if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
 }
 
+// The moment the running (or ended) game stands at, for its state and its demo's end.
+hux::EmuTime nowInGame() {
+  return host->stoppedAt().value_or(program->pc.now());
+}
+
+// A string returned to the page, valid until the next call that returns one.
+const char* kept(std::string text) {
+  static std::string keep;
+  keep = std::move(text);
+  return keep.c_str();
+}
+
 }  // namespace
 
 extern "C" {
+
+// What the page hears, as it hears it (`atMs` from performance.now()). The calls that return a
+// number return the host action it stands for (HostAction's value), for the page to carry out.
+EMSCRIPTEN_KEEPALIVE int hux_key(const char* code, int typed, int down, int taken, double atMs) {
+  if (!host) return 0;
+  const char c = typed > 0 && typed < 128 ? static_cast<char>(typed) : 0;
+  return static_cast<int>(host->key(code, c, down != 0, taken != 0, atMs));
+}
+EMSCRIPTEN_KEEPALIVE int hux_pad_button(int pad, int button, int down, double atMs) {
+  return host ? static_cast<int>(host->padButton(pad, button, down != 0, atMs)) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int hux_pad_axis(int pad, int axis, int value, double atMs) {
+  return host ? static_cast<int>(host->padAxis(pad, axis, value, atMs)) : 0;
+}
+EMSCRIPTEN_KEEPALIVE void hux_pad_gone(int pad, double atMs) {
+  if (host) host->padGone(pad, atMs);
+}
+EMSCRIPTEN_KEEPALIVE void hux_focus(int has, double atMs) {
+  if (host) host->focus(has != 0, atMs);
+}
+EMSCRIPTEN_KEEPALIVE void hux_hidden(int is, double atMs) {
+  if (host) host->hidden(is != 0, atMs);
+}
+EMSCRIPTEN_KEEPALIVE void hux_resume(double atMs) {
+  if (host) host->resume(atMs);
+}
+
+// The bindings the page keeps (see readStoredBindings) from now on. Returns what could not be
+// used, one line each.
+EMSCRIPTEN_KEEPALIVE const char* hux_bindings(const char* json) {
+  const hux::StoredBindings stored = hux::readStoredBindings(json);
+  std::vector<std::string> problems = stored.problems;
+  bindings.emplace(stored.keys, stored.gamepad, "", problems);
+  if (host) host->setBindings(*bindings);
+  std::string text;
+  for (const std::string& p : problems) text += p + "\n";
+  return kept(std::move(text));
+}
+
+// Every action and its defaults, as JSON (see actionsJson).
+EMSCRIPTEN_KEEPALIVE const char* hux_actions() {
+  return kept(hux::actionsJson());
+}
+
+// The name the bindings give the key at KeyboardEvent.code `code` that types `typed`: the
+// letter or digit it types, else its place's name; empty for a key that cannot be bound.
+EMSCRIPTEN_KEEPALIVE const char* hux_key_name(const char* code, int typed) {
+  if (typed > 0 && typed < 128 && std::isalnum(typed)) {
+    return kept(std::string(1, static_cast<char>(std::tolower(typed))));
+  }
+  const std::string_view c(code);
+  return kept(hux::keyName(c == "Pause" ? hux::kPauseKey : hux::pcKeyFromCode(c)));
+}
+
+// The demo of the game being played (or the one that ended), ending at the moment the game
+// stands at; empty before the first game.
+EMSCRIPTEN_KEEPALIVE const char* hux_recording() {
+  std::ifstream in(kRecording, std::ios::binary);
+  if (!in || !program) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string demo = text.str();
+  if (recording && recording->ok()) demo += hux::demo::formatTime(nowInGame()) + " end\n";
+  return kept(std::move(demo));
+}
 
 // The state of the running (or ended) program as huxsim --state writes it. The text stays valid
 // until the next call.
@@ -55,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE const char* hux_state() {
   static std::string text;
   if (!program || !host) return "null";
   hux::RunEnd end;
-  end.at = host->stoppedAt().value_or(program->pc.now());
+  end.at = nowInGame();
   end.exitCode = exitCode;
   end.frames = frames;
   if (host->lastPicture()) {
@@ -106,6 +196,7 @@ EMSCRIPTEN_KEEPALIVE int hux_demo(const char* text) {
   try {
     hux::demo::Script demo = hux::demo::parseScript(text, hux::Game::kVersion);
     host->schedule(demo.events);
+    host->replaying();
     if (demo.end) host->stopAt(*demo.end);
     startClock = demo.clock;
   } catch (const hux::demo::ScriptError& e) {
@@ -131,19 +222,25 @@ int main(int argc, char** argv) {
   }
   hux::WebHost web;
   host = &web;
+  if (bindings) web.setBindings(*bindings);
   for (;;) {
     web.waitForStart();
     web.begin();
-    hux::Program game(web, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir),
-                            .startTime = startClock.value_or(hux::localTimeOfDay())});
+    const hux::TimeOfDay start = startClock.value_or(hux::localTimeOfDay());
     startClock.reset();
+    hux::demo::RecordingHost demo(web, kRecording, hux::Game::kVersion, start);
+    hux::Program game(
+        demo, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir), .startTime = start});
+    recording = &demo;
     program = &game;
     frames = 0;
     exitCode.reset();
     if (!draws.empty()) game.runtime.setRandomDraws(draws);
     game.game.afterFrame = [] { ++frames; };
     exitCode = game.run();
+    demo.finish(game.pc.now());
     web.ended(*exitCode);
+    recording = nullptr;
     program = nullptr;
   }
 }

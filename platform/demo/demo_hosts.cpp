@@ -1,16 +1,24 @@
 #include "platform/demo/demo_hosts.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <unistd.h>
 
 #include "platform/demo/script.h"
 
 namespace hux::demo {
 
 RecordingHost::RecordingHost(Host& inner, const std::string& path, std::string_view gameVersion,
-                             const TimeOfDay& clock)
+                             const TimeOfDay& clock, OnFailure onFailure)
     : HostDecorator(inner), file_(std::fopen(path.c_str(), "w")) {
   write(headerLine(gameVersion));
   write("clock " + formatClock(clock));
+  // Opened but without room for its first lines, it counts as not created.
+  started_ = file_ != nullptr;
+  if (started_) onFailure_ = std::move(onFailure);
 }
 
 RecordingHost::~RecordingHost() {
@@ -19,16 +27,37 @@ RecordingHost::~RecordingHost() {
 
 void RecordingHost::write(const std::string& line) {
   if (!file_) return;
-  std::fputs(line.c_str(), file_);
-  std::fputc('\n', file_);
+  errno = 0;
   // One line at a time: a kill between two lines loses neither.
-  std::fflush(file_);
+  if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF ||
+      std::fflush(file_) != 0) {
+    fail(errno);
+    return;
+  }
+  whole_ += static_cast<long>(line.size()) + 1;
+}
+
+void RecordingHost::fail(int error) {
+  // The half line that reached the disk goes: what stays reads as a recording cut short.
+  std::clearerr(file_);
+  if (::ftruncate(::fileno(file_), whole_) != 0) {
+    // Kept as it is: the reader leaves out a last line that breaks off.
+  }
+  std::fclose(file_);
+  file_ = nullptr;
+  failure_ = std::strerror(error != 0 ? error : EIO);
+  if (onFailure_) onFailure_(failure_);
 }
 
 void RecordingHost::finish(EmuTime at) {
   if (!file_) return;
   write(formatTime(at) + " end");
-  std::fclose(file_);
+  if (!file_) return;
+  if (std::fclose(file_) != 0) {
+    file_ = nullptr;
+    failure_ = std::strerror(errno != 0 ? errno : EIO);
+    if (onFailure_) onFailure_(failure_);
+  }
   file_ = nullptr;
 }
 
@@ -73,16 +102,14 @@ EmuTime RecordingHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>
 
 ReplayingHost::ReplayingHost(Host& inner, std::vector<InputEvent> events,
                              std::optional<EmuTime> end)
-    : HostDecorator(inner), events_(std::move(events)) {
-  end_ = end ? *end : (events_.empty() ? 0 : events_.back().at);
-}
+    : HostDecorator(inner), events_(std::move(events)), end_(end) {}
 
 EmuTime ReplayingHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
   until = std::max(until, from);
   EmuTime target = until;
   bool due = next_ < events_.size() && events_[next_].at <= until;
   if (due) target = std::max(from, events_[next_].at);
-  const EmuTime stop = std::max(from, end_);
+  const EmuTime stop = end_ ? std::max(from, *end_) : std::numeric_limits<EmuTime>::max();
   // The wrapped host sets the pace and serves its own keys; of its input only a quit counts.
   EmuTime at = from;
   const EmuTime goal = std::min(target, stop);

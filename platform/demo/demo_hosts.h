@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class HostDecorator : public Host {
 
 // Records every key-down, key-up and quit the program receives, one script line each, flushed
 // as it is written, so that a run killed at any moment leaves a demo that replays up to there.
+// A write that fails (a full disk) ends the recording there, with the lines written whole
+// before it kept as a demo that replays up to them; the run itself goes on.
 //
 // It hands the program its input the way a replay can hand it again: each idle() returns either
 // the moment asked for with no input, or the moment of the earliest events it delivers, all
@@ -47,23 +50,35 @@ class HostDecorator : public Host {
 // dropped here: the emulated keyboard makes its own and ignores them.
 class RecordingHost : public HostDecorator {
  public:
+  // Called once, with the reason, when a write fails after the recording began.
+  using OnFailure = std::function<void(const std::string& reason)>;
+
   // Opens `path` and writes the format line and the clock. ok() tells whether it could.
   RecordingHost(Host& inner, const std::string& path, std::string_view gameVersion,
-                const TimeOfDay& clock);
+                const TimeOfDay& clock, OnFailure onFailure = {});
   ~RecordingHost() override;
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
 
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return started_; }
+  // Whether a write failed after the recording began, and why (strerror's words).
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Writes the end line at `at` and closes the file; later calls do nothing. The destructor
   // ends it at the last moment reached if nobody did.
   void finish(EmuTime at);
 
  private:
+  // Writes one line; on a failure truncates the file to its last whole line and stops.
   void write(const std::string& line);
+  void fail(int error);
 
   std::FILE* file_ = nullptr;
+  long whole_ = 0;  // the bytes of the lines written whole
+  bool started_ = false;
+  std::string failure_;
+  OnFailure onFailure_;
   std::deque<InputEvent> held_;
   std::vector<InputEvent> incoming_;
   EmuTime lastReturned_ = -1;
@@ -71,19 +86,19 @@ class RecordingHost : public HostDecorator {
 
 // Plays a demo's events in place of the wrapped host's key events: the wrapped host keeps its
 // own keys and its pace, and its quit (the window's close) still quits. Each idle() returns the
-// moment asked for, or the moment of the next demo events, as the recording host did. Past the
-// end (the end line, or without one the last event) the run stops with HostStop.
+// moment asked for, or the moment of the next demo events, as the recording host did. Past
+// `end` (replayEnd() of the script) the run stops with HostStop; without one it goes on.
 class ReplayingHost : public HostDecorator {
  public:
   ReplayingHost(Host& inner, std::vector<InputEvent> events, std::optional<EmuTime> end);
 
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
-  EmuTime end() const { return end_; }
+  std::optional<EmuTime> end() const { return end_; }
 
  private:
   std::vector<InputEvent> events_;
   std::size_t next_ = 0;
-  EmuTime end_ = 0;
+  std::optional<EmuTime> end_;
   std::vector<InputEvent> incoming_;
 };
 

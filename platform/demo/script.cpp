@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/pc/keyboard.h"
 
@@ -278,6 +284,9 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
   };
   while (std::getline(in, line)) {
     ++number;
+    if (line.size() > kMaxLineBytes) {
+      throw ScriptError{number, "a line over " + std::to_string(kMaxLineBytes) + " bytes"};
+    }
     // Only the recorder writes the format line, and it ends every line it writes.
     if (in.eof() && script.gameVersion && !script.end) {
       std::istringstream words(line);
@@ -353,6 +362,44 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const InputEvent& a, const InputEvent& b) { return a.at < b.at; });
   return script;
+}
+
+std::string readScriptFile(const std::string& path) {
+  // Not blocking: a pipe without a writer must be refused, not waited for.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw ScriptUnreadable{std::string("cannot be read: ") + std::strerror(errno)};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    throw ScriptUnreadable{std::string("cannot be read: ") + std::strerror(errno)};
+  }
+  if (S_ISDIR(st.st_mode)) throw ScriptUnreadable{"is a folder, not a file"};
+  if (!S_ISREG(st.st_mode)) throw ScriptUnreadable{"is not a regular file"};
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ScriptUnreadable{std::string("cannot be read: ") + std::strerror(errno)};
+    if (n == 0) break;
+    const std::size_t room = kMaxFileBytes + 1 - text.size();
+    text.append(buffer, std::min(static_cast<std::size_t>(n), room));
+    if (text.size() > kMaxFileBytes) {
+      const auto line = 1 + std::count(text.begin(), text.end(), '\n');
+      throw ScriptError{static_cast<int>(std::min<std::ptrdiff_t>(line, INT32_MAX)),
+                        "the file goes on past " + std::to_string(kMaxFileBytes >> 20) + " MiB"};
+    }
+  }
+  return text;
+}
+
+std::optional<EmuTime> replayEnd(const Script& script) {
+  if (script.end) return script.end;
+  if (!script.gameVersion) return std::nullopt;
+  return script.events.empty() ? 0 : script.events.back().at;
 }
 
 }  // namespace hux::demo

@@ -31,6 +31,16 @@ struct ScriptError {
   std::string message;
 };
 
+// A script file that cannot be read at all: missing, unreadable, or not a regular file.
+struct ScriptUnreadable {
+  std::string message;  // what is wrong, without the file's name
+};
+
+// The longest line a script may have, and the largest script file: far beyond any recording's,
+// small enough that a wrong file is refused before it fills the memory.
+constexpr std::size_t kMaxLineBytes = 1024;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
 struct Script {
   // From the first line, when the script has one: the game version that recorded it.
   std::optional<std::string> gameVersion;
@@ -46,9 +56,19 @@ struct Script {
 };
 
 // Reads a script. A first line naming the format must name version kFormatVersion and the game
-// version `gameVersion`. Throws ScriptError for the first line it cannot take, but for the broken
-// last line of a recording (see cutLine).
+// version `gameVersion`. Throws ScriptError for the first line it cannot take (a line longer than
+// kMaxLineBytes included), but for the broken last line of a recording (see cutLine).
 Script parseScript(std::string_view text, std::string_view gameVersion);
+
+// The text of the script file `path`. Throws ScriptUnreadable when it cannot be opened or is not
+// a regular file (a folder, a device, a pipe), and ScriptError naming the line it was reading
+// when the file grows past kMaxFileBytes.
+std::string readScriptFile(const std::string& path);
+
+// Where a replay of `script` stops: at its end line; a recording without one (its game was
+// killed) at its last event; a hand-written script without one never, so that it plays on until
+// the program ends or the host's own time limit.
+std::optional<EmuTime> replayEnd(const Script& script);
 
 // The physical keys of one key name, modifiers first; empty for an unknown name.
 std::vector<PcKey> keysOf(std::string_view name);

@@ -12,8 +12,12 @@ std::optional<int> Files::open(std::string_view name) {
 
   std::size_t slot = 0;
   while (slot < open_.size() && open_[slot]) ++slot;
-  if (slot == open_.size()) open_.emplace_back();
+  if (slot == open_.size()) {
+    open_.emplace_back();
+    names_.emplace_back();
+  }
   open_[slot] = std::move(file);
+  names_[slot] = std::string(name);
   return kFirstHandle + static_cast<int>(slot);
 }
 
@@ -55,6 +59,38 @@ OpenFile* Files::find(int handle) const {
   auto slot = static_cast<std::size_t>(handle - kFirstHandle);
   if (slot >= open_.size()) return nullptr;
   return open_[slot].get();
+}
+
+std::vector<OpenFileState> Files::save() const {
+  std::vector<OpenFileState> state;
+  for (std::size_t slot = 0; slot < open_.size(); ++slot) {
+    if (!open_[slot]) continue;
+    state.push_back(
+        {kFirstHandle + static_cast<int>(slot), names_[slot], open_[slot]->position().value_or(0)});
+  }
+  return state;
+}
+
+std::optional<std::string> Files::restore(const std::vector<OpenFileState>& state) {
+  std::vector<std::unique_ptr<OpenFile>> open;
+  std::vector<std::string> names;
+  for (const OpenFileState& f : state) {
+    if (f.handle < kFirstHandle || f.handle >= kFirstHandle + kMaxOpen) return f.name;
+    auto slot = static_cast<std::size_t>(f.handle - kFirstHandle);
+    if (slot < open.size() && open[slot]) return f.name;
+    std::unique_ptr<OpenFile> file =
+        f.name.empty() || f.name.find('\0') != std::string::npos ? nullptr : fs_->open(f.name);
+    if (!file || !file->seek(f.position)) return f.name;
+    if (slot >= open.size()) {
+      open.resize(slot + 1);
+      names.resize(slot + 1);
+    }
+    open[slot] = std::move(file);
+    names[slot] = f.name;
+  }
+  open_ = std::move(open);
+  names_ = std::move(names);
+  return std::nullopt;
 }
 
 }  // namespace hux

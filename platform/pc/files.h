@@ -15,6 +15,14 @@
 
 namespace hux {
 
+// A file open at a moment: its handle, the name it was opened by and its position.
+struct OpenFileState {
+  int handle = 0;
+  std::string name;
+  std::uint32_t position = 0;
+  bool operator==(const OpenFileState&) const = default;
+};
+
 class Files {
  public:
   // DOS handles 5 and up; as many files open at once as a FILES=20 line allows.
@@ -42,11 +50,19 @@ class Files {
   void close(int handle);
   int openCount() const;
 
+  // The files open now, by handle.
+  std::vector<OpenFileState> save() const;
+  // Closes every file and opens the ones of `state` again under their handles, at their
+  // positions. The name of the first that cannot be opened (or whose handle is out of range),
+  // and then nothing is changed; empty when all were opened.
+  std::optional<std::string> restore(const std::vector<OpenFileState>& state);
+
  private:
   OpenFile* find(int handle) const;
 
   std::shared_ptr<FileSystem> fs_;
   std::vector<std::unique_ptr<OpenFile>> open_;  // index = handle - kFirstHandle
+  std::vector<std::string> names_;               // the name each was opened by
 };
 
 }  // namespace hux

@@ -3,9 +3,25 @@
 // handed out first-fit in 8-byte granules, as the Pascal heap does.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace hux {
+
+// Everything the heap holds, as plain data: its size, the bytes up to the highest one ever
+// handed out (all above it are still 0), and its free and reserved spans.
+struct HeapSpan {
+  std::uint32_t offset = 0, length = 0;
+  bool operator==(const HeapSpan&) const = default;
+};
+struct HeapState {
+  std::uint32_t capacity = 0;
+  std::vector<std::uint8_t> bytes;
+  std::vector<HeapSpan> freeSpans;  // sorted by offset, never adjacent
+  std::vector<HeapSpan> usedSpans;  // sorted by offset; length as asked for
+  bool operator==(const HeapState&) const = default;
+};
 
 class Heap {
  public:
@@ -33,16 +49,29 @@ class Heap {
 
   // Whether [p, p + size) lies inside the arena.
   bool contains(const void* p, std::uint32_t size) const;
+  // The block every request for 0 bytes gets.
+  static std::uint8_t* zeroSizeBlock();
+  // The arena's first byte: a block's offset is its distance from here.
+  std::uint8_t* base() { return arena_.data(); }
+  const std::uint8_t* base() const { return arena_.data(); }
+
+  // The heap as plain data, into `state` (whose buffers are reused).
+  void save(HeapState& state) const;
+  // Why `state` cannot be this heap's (another capacity, spans that overlap, leave the arena or
+  // are out of order), or empty when it can.
+  std::optional<std::string> refusal(const HeapState& state) const;
+  // Back to `state`, which refusal() accepts.
+  void restore(const HeapState& state);
 
  private:
-  struct Span {
-    std::uint32_t offset, length;
-  };
+  using Span = HeapSpan;
   static std::uint32_t granules(std::uint32_t size);
 
   std::vector<std::uint8_t> arena_;
   std::vector<Span> free_;  // sorted by offset, never adjacent
   std::vector<Span> used_;  // sorted by offset
+  // The end of the highest byte ever handed out; every byte above it is 0.
+  std::uint32_t highWater_ = 0;
 };
 
 }  // namespace hux

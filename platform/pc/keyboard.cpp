@@ -299,4 +299,24 @@ void Keyboard::put(PcKey key) {
   tail_ = next;
 }
 
+KeyboardState Keyboard::save() const {
+  return {shift_,
+          buffer_,
+          static_cast<std::uint8_t>(head_),
+          static_cast<std::uint8_t>(tail_),
+          repeating_,
+          nextRepeat_,
+          down_};
+}
+
+void Keyboard::restore(const KeyboardState& state) {
+  shift_ = state.shift;
+  buffer_ = state.buffer;
+  head_ = state.head % buffer_.size();
+  tail_ = state.tail % buffer_.size();
+  repeating_ = state.repeating;
+  nextRepeat_ = state.nextRepeat;
+  down_ = state.down;
+}
+
 }  // namespace hux

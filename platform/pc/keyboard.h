@@ -70,12 +70,24 @@ struct ShiftState {
   // The insert state, toggled by each press of Insert, and whether Insert is held down.
   bool insert = false, insertHeld = false;
   bool shift() const { return leftShift || rightShift; }
+  bool operator==(const ShiftState&) const = default;
 };
 
 // The BIOS function-0 word (scan code in the high byte, character in the low byte) that a key
 // makes in a shift state, or nothing for the keys that function 0 never reports (the modifiers,
 // and combinations that only the enhanced functions return, such as F11 or Alt+Escape).
 std::optional<std::uint16_t> biosWord(PcKey key, const ShiftState& state);
+
+// Everything the keyboard and its BIOS buffer hold, as plain data.
+struct KeyboardState {
+  ShiftState shift;
+  std::array<std::uint16_t, 16> buffer{};
+  std::uint8_t head = 0, tail = 0;  // 0 to 15
+  std::optional<PcKey> repeating;
+  EmuTime nextRepeat = 0;
+  std::array<bool, 0x200> down{};
+  bool operator==(const KeyboardState&) const = default;
+};
 
 class Keyboard {
  public:
@@ -103,6 +115,10 @@ class Keyboard {
   std::uint16_t pop();
 
   const ShiftState& shiftState() const { return shift_; }
+
+  KeyboardState save() const;
+  // Back to a state save() gave; head and tail are taken modulo the buffer's size.
+  void restore(const KeyboardState& state);
 
  private:
   void put(PcKey key);

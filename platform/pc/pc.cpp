@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/pc/timing.h"
 
@@ -60,6 +61,7 @@ bool Pc::step(EmuTime t) {
     }
     input = !events_.empty();
     now_ = reached;
+    hostReached_ = reached;
   }
   keyboard_.repeatUntil(now_);
   if (now_ >= timing::vsyncStart(nextVsyncFrame_)) {
@@ -153,6 +155,7 @@ void Pc::showPicture() {
   }
   dacChanged_ = false;
   presentedOnce_ = true;
+  shownAt_ = now_;
   host_.present(now_, shown_.data(), shownDac_.data(), changed);
 }
 
@@ -407,6 +410,139 @@ void Pc::exit(int code) {
   exitHandler_(code);
   // A handler that returns cannot resume the program; unwind all the same.
   throw ProgramExit{code};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+PcAddress Pc::addressOf(const void* p) const {
+  if (p == nullptr) return kNoAddress;
+  if (p == Heap::zeroSizeBlock()) return kZeroSizeAddress;
+  auto address = reinterpret_cast<std::uintptr_t>(p);
+  auto vga = reinterpret_cast<std::uintptr_t>(vram_.data());
+  if (address >= vga && address - vga <= vram_.size()) {
+    return kVgaAddress + static_cast<PcAddress>(address - vga);
+  }
+  auto heap = reinterpret_cast<std::uintptr_t>(heap_.base());
+  if (address >= heap && address - heap <= heap_.capacity()) {
+    return kHeapAddress + static_cast<PcAddress>(address - heap);
+  }
+  throw std::logic_error("a pointer outside the PC's memories");
+}
+
+std::uint8_t* Pc::at(PcAddress address, std::uint32_t size) {
+  if (address == kZeroSizeAddress) return size == 0 ? Heap::zeroSizeBlock() : nullptr;
+  if (address >= kHeapAddress) {
+    std::uint64_t offset = address - kHeapAddress;
+    if (offset + size > heap_.capacity()) return nullptr;
+    return heap_.base() + offset;
+  }
+  if (address >= kVgaAddress) {
+    std::uint64_t offset = address - kVgaAddress;
+    if (offset + size > vram_.size()) return nullptr;
+    return vram_.data() + offset;
+  }
+  return nullptr;
+}
+
+void Pc::save(PcState& s) const {
+  s.now = now_;
+  s.nextVsyncFrame = nextVsyncFrame_;
+  s.nextPictureFrame = nextPictureFrame_;
+  s.retraces = retraces_;
+  s.keyReads = keyReads_;
+  s.hostDue = hostDue_;
+  s.hostReached = hostReached_;
+  s.heldEvents = heldEvents_;
+  s.interruptsEnabled = interruptsEnabled_;
+  s.pollSource = static_cast<std::uint8_t>(pollSource_);
+  s.pollValue = pollValue_;
+  s.pollRepeats = pollRepeats_;
+  s.mode = mode_;
+  s.scanLines = scanLines_;
+  s.vram.assign(vram_.begin(), vram_.end());
+  s.shown.assign(shown_.begin(), shown_.end());
+  s.shownDac = shownDac_;
+  s.dac = dac_;
+  s.shownAt = shownAt_;
+  s.dacChanged = dacChanged_;
+  s.presentedOnce = presentedOnce_;
+  s.dacWriteIndex = dacWriteIndex_;
+  s.dacComponent = dacComponent_;
+  s.startTicks = startTicks_;
+  s.pitLatch = pitLatch_;
+  s.pitLowNext = pitLowNext_;
+  s.pitDivisor = pitDivisor_;
+  s.port61 = port61_;
+  s.soundingDivisor = soundingDivisor_;
+  s.keyboard = keyboard_.save();
+  heap_.save(s.heap);
+  s.files = files_.save();
+}
+
+std::optional<std::string> Pc::restore(const PcState& s) {
+  if (s.vram.size() != vram_.size() || s.shown.size() != shown_.size()) {
+    return "video memory of another size";
+  }
+  if (s.pollSource > static_cast<std::uint8_t>(Poll::keyCheck)) return "an unknown poll";
+  if (s.dacComponent > 2) return "a DAC component beyond blue";
+  if (s.pitDivisor == 0 || s.pitDivisor > 0x10000 || s.soundingDivisor > 0x10000) {
+    return "a timer divisor out of range";
+  }
+  if (s.startTicks < 0 || s.startTicks >= timing::kTicksPerDay) return "a tick count beyond a day";
+  // Times far beyond any run would overflow the arithmetic of the devices' timing.
+  constexpr EmuTime kLatest = EmuTime{1} << 52;
+  auto sane = [&](EmuTime t) { return t >= 0 && t <= kLatest; };
+  if (!sane(s.now) || !sane(s.hostDue) || !sane(s.hostReached) || !sane(s.shownAt) ||
+      !sane(s.keyboard.nextRepeat)) {
+    return "a moment beyond any run";
+  }
+  std::int64_t frame = timing::frameAt(s.now);
+  if (s.nextVsyncFrame < 0 || s.nextVsyncFrame > frame + 2 || s.nextPictureFrame < 0 ||
+      s.nextPictureFrame > frame + 2) {
+    return "a frame of the monitor out of step with the clock";
+  }
+  if (s.pollRepeats < 0 || s.pollRepeats > 2) return "a poll repeated out of count";
+  if (auto why = heap_.refusal(s.heap)) return why;
+  if (auto name = files_.restore(s.files)) return "the file " + *name + " cannot be opened again";
+  now_ = s.now;
+  nextVsyncFrame_ = s.nextVsyncFrame;
+  nextPictureFrame_ = s.nextPictureFrame;
+  retraces_ = s.retraces;
+  keyReads_ = s.keyReads;
+  hostDue_ = s.hostDue;
+  hostReached_ = s.hostReached;
+  heldEvents_ = s.heldEvents;
+  interruptsEnabled_ = s.interruptsEnabled;
+  pollSource_ = static_cast<Poll>(s.pollSource);
+  pollValue_ = s.pollValue;
+  pollRepeats_ = s.pollRepeats;
+  mode_ = s.mode;
+  scanLines_ = s.scanLines;
+  std::copy(s.vram.begin(), s.vram.end(), vram_.begin());
+  std::copy(s.shown.begin(), s.shown.end(), shown_.begin());
+  shownDac_ = s.shownDac;
+  dac_ = s.dac;
+  shownAt_ = s.shownAt;
+  dacChanged_ = s.dacChanged;
+  presentedOnce_ = s.presentedOnce;
+  dacWriteIndex_ = s.dacWriteIndex;
+  dacComponent_ = s.dacComponent;
+  startTicks_ = s.startTicks;
+  pitLatch_ = s.pitLatch;
+  pitLowNext_ = s.pitLowNext;
+  pitDivisor_ = s.pitDivisor;
+  port61_ = s.port61;
+  soundingDivisor_ = s.soundingDivisor;
+  keyboard_.restore(s.keyboard);
+  heap_.restore(s.heap);
+  // The host saw another run until now: it is shown this one's mode, tone and last picture.
+  host_.videoMode(now_, mode_);
+  host_.speaker(now_, soundingDivisor_);
+  if (mode_ == 0x13 && presentedOnce_ && host_.hasDisplay()) {
+    host_.present(shownAt_, shown_.data(), shownDac_.data(), {0, 0, 320, 200});
+  }
+  return std::nullopt;
 }
 
 }  // namespace hux

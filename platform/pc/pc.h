@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,45 @@ struct Registers {
   std::uint8_t bl() const { return bx & 0xFF; }
   void setAh(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)); }
   void setAl(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00) | v); }
+};
+
+// A place in the PC's memories, as plain data: 0 for none, the VGA window from kVgaAddress on,
+// the heap from kHeapAddress on, and kZeroSizeAddress for the block of every 0-byte request.
+using PcAddress = std::uint32_t;
+inline constexpr PcAddress kNoAddress = 0;
+inline constexpr PcAddress kVgaAddress = 0x000A'0000;
+inline constexpr PcAddress kHeapAddress = 0x8000'0000;
+inline constexpr PcAddress kZeroSizeAddress = 0xFFFF'FFFF;
+
+// Everything the PC holds between two instructions of the program, as plain data: the clock
+// and its devices, the memories, the keyboard, the heap and the open files.
+struct PcState {
+  EmuTime now = 0;
+  std::int64_t nextVsyncFrame = 0, nextPictureFrame = 0;
+  std::uint64_t retraces = 0, keyReads = 0;
+  EmuTime hostDue = 0, hostReached = 0;
+  std::vector<InputEvent> heldEvents;
+  bool interruptsEnabled = true;
+  std::uint8_t pollSource = 0;
+  std::uint32_t pollValue = 0;
+  std::int32_t pollRepeats = 0;
+  std::uint8_t mode = 0x03, scanLines = 2;
+  std::vector<std::uint8_t> vram;   // 65,536 bytes
+  std::vector<std::uint8_t> shown;  // 64,000 bytes
+  std::array<std::uint8_t, 768> shownDac{}, dac{};
+  EmuTime shownAt = 0;
+  bool dacChanged = true, presentedOnce = false;
+  std::uint8_t dacWriteIndex = 0, dacComponent = 0;
+  std::int64_t startTicks = 0;
+  std::uint16_t pitLatch = 0;
+  bool pitLowNext = true;
+  std::uint32_t pitDivisor = 0x10000;
+  std::uint8_t port61 = 0;
+  std::uint32_t soundingDivisor = 0;
+  KeyboardState keyboard;
+  HeapState heap;
+  std::vector<OpenFileState> files;
+  bool operator==(const PcState&) const = default;
 };
 
 class Pc {
@@ -142,6 +182,22 @@ class Pc {
   std::uint64_t retraces() const { return retraces_; }
   // Keys taken out of the BIOS buffer so far.
   std::uint64_t keyReads() const { return keyReads_; }
+  // The moment the host was last let reach: the input it holds for later lies after it.
+  EmuTime hostReached() const { return hostReached_; }
+
+  // --- Snapshots.
+  // Where `p` lies: kNoAddress for nullptr, else a place in the VGA window or the heap (any
+  // other pointer is a fault of the program: std::logic_error).
+  PcAddress addressOf(const void* p) const;
+  // The `size` bytes at `address`, or nullptr when they do not lie wholly in one memory (and
+  // for kNoAddress).
+  std::uint8_t* at(PcAddress address, std::uint32_t size);
+  // The PC as plain data, into `state` (whose buffers are reused).
+  void save(PcState& state) const;
+  // Makes the PC `state`, and shows the host its mode, its speaker and its last picture again.
+  // When the state cannot be this PC's (another heap, a file that cannot be opened, memories of
+  // the wrong size) it says why and nothing is changed.
+  std::optional<std::string> restore(const PcState& state);
 
  private:
   enum class Poll : std::uint8_t { none, status, ticks, keyCheck };
@@ -185,6 +241,7 @@ class Pc {
   std::int64_t nextPictureFrame_ = 0;  // the frame whose display begins next
   std::uint64_t retraces_ = 0;
   std::uint64_t keyReads_ = 0;
+  EmuTime hostReached_ = 0;
   // Bus time accumulates without asking the host until this moment: a host call for every
   // microsecond of port access would cost more than the access itself.
   EmuTime hostDue_ = 0;
@@ -204,6 +261,7 @@ class Pc {
   std::vector<std::uint8_t> shown_;
   std::array<std::uint8_t, 768> shownDac_{};
   std::array<std::uint8_t, 768> dac_{};
+  EmuTime shownAt_ = 0;
   bool dacChanged_ = true;
   bool presentedOnce_ = false;
   std::uint8_t dacWriteIndex_ = 0;

@@ -2,21 +2,31 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/key_router.h"
+#include "platform/player/key_names.h"
 
 namespace hux {
 
 namespace {
 
-// A pad's controls as the key router's sources: its buttons by SDL's numbers, then two
-// directions for each axis.
-constexpr int kFirstAxisControl = 32;
-
-std::uint32_t axisSource(SDL_JoystickID pad, int axis, bool positive) {
-  return KeyRouter::padSource(pad, kFirstAxisControl + axis * 2 + (positive ? 1 : 0));
+constexpr bool same(int sdl, int ours) {
+  return sdl == ours;
 }
 
 }  // namespace
+
+// The player's side numbers a pad's controls as SDL does.
+static_assert(same(SDL_CONTROLLER_BUTTON_A, padA) && same(SDL_CONTROLLER_BUTTON_Y, padY) &&
+              same(SDL_CONTROLLER_BUTTON_BACK, padBack) &&
+              same(SDL_CONTROLLER_BUTTON_START, padStart) &&
+              same(SDL_CONTROLLER_BUTTON_DPAD_UP, padDpUp) &&
+              same(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, padDpRight) &&
+              same(SDL_CONTROLLER_BUTTON_TOUCHPAD, padTouchpad) &&
+              same(SDL_CONTROLLER_BUTTON_MAX, padButtonCount));
+static_assert(same(SDL_CONTROLLER_AXIS_LEFTX, padLeftX) &&
+              same(SDL_CONTROLLER_AXIS_RIGHTY, padRightY) &&
+              same(SDL_CONTROLLER_AXIS_TRIGGERLEFT, padLeftTrigger) &&
+              same(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, padRightTrigger) &&
+              same(SDL_CONTROLLER_AXIS_MAX, padAxisCount));
 
 std::unique_ptr<Gamepads> Gamepads::open() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
@@ -24,18 +34,11 @@ std::unique_ptr<Gamepads> Gamepads::open() {
 }
 
 Gamepads::~Gamepads() {
-  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+  for (auto& [id, controller] : pads_) SDL_GameControllerClose(controller);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void Gamepads::release(Pad& pad, std::uint32_t source, std::vector<Control>& out) {
-  auto it = pad.held.find(source);
-  if (it == pad.held.end()) return;
-  out.push_back({source, it->second, false});
-  pad.held.erase(it);
-}
-
-bool Gamepads::handle(const SDL_Event& e, const Bindings& bindings, std::vector<Control>& out) {
+bool Gamepads::handle(const SDL_Event& e, std::vector<Event>& out) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED: {
       // `which` is the device's index here, and its instance id everywhere else.
@@ -45,52 +48,30 @@ bool Gamepads::handle(const SDL_Event& e, const Bindings& bindings, std::vector<
       if (pads_.count(id)) {
         SDL_GameControllerClose(c);  // announced twice: at the start and as it was plugged in
       } else {
-        pads_[id].controller = c;
+        pads_[id] = c;
       }
       return true;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
       auto it = pads_.find(e.cdevice.which);
       if (it == pads_.end()) return true;
-      Pad& pad = it->second;
-      while (!pad.held.empty()) release(pad, pad.held.begin()->first, out);
-      SDL_GameControllerClose(pad.controller);
+      out.push_back({Event::Kind::gone, e.cdevice.which});
+      SDL_GameControllerClose(it->second);
       pads_.erase(it);
       return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      auto it = pads_.find(e.cbutton.which);
-      if (it == pads_.end()) return true;
-      Pad& pad = it->second;
-      const std::uint32_t source = KeyRouter::padSource(e.cbutton.which, e.cbutton.button);
-      if (e.type == SDL_CONTROLLERBUTTONUP) {
-        release(pad, source, out);
-      } else if (!pad.held.count(source)) {
-        const Target t = bindings.forButton(e.cbutton.button);
-        pad.held[source] = t;
-        out.push_back({source, t, true});
+    case SDL_CONTROLLERBUTTONUP:
+      if (pads_.count(e.cbutton.which)) {
+        out.push_back({Event::Kind::button, e.cbutton.which, e.cbutton.button,
+                       e.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 0});
       }
       return true;
-    }
-    case SDL_CONTROLLERAXISMOTION: {
-      auto it = pads_.find(e.caxis.which);
-      if (it == pads_.end()) return true;
-      Pad& pad = it->second;
-      AxisDirections::Change changes[2];
-      const int n = pad.axes[e.caxis.axis].move(e.caxis.value, changes);
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t source = axisSource(e.caxis.which, e.caxis.axis, changes[i].positive);
-        if (!changes[i].down) {
-          release(pad, source, out);
-        } else {
-          const Target t = bindings.forAxis(e.caxis.axis, changes[i].positive);
-          pad.held[source] = t;
-          out.push_back({source, t, true});
-        }
+    case SDL_CONTROLLERAXISMOTION:
+      if (pads_.count(e.caxis.which)) {
+        out.push_back({Event::Kind::axis, e.caxis.which, e.caxis.axis, e.caxis.value});
       }
       return true;
-    }
     case SDL_CONTROLLERDEVICEREMAPPED:
       return true;
     default:

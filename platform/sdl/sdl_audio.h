@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/sdl/real_clock.h"
-#include "platform/sdl/speaker_synth.h"
+#include "platform/speaker_synth.h"
 
 namespace hux {
 

@@ -13,9 +13,10 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/player/player_input.h"
 #include "platform/sdl/gamepad.h"
-#include "platform/sdl/key_router.h"
 #include "platform/sdl/real_clock.h"
+#include "platform/sdl/scancodes.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_screen.h"
@@ -82,7 +83,15 @@ void onSignal(int sig) {
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
 
-enum PauseReason : std::uint8_t { byKey = 1, byFocus = 2, byMinimise = 4 };
+// A desktop key's place, and what it types when that is a letter or a digit (SDL's keycode for
+// them is the character itself).
+HostKey placeOf(const SDL_Keysym& k) {
+  return k.scancode == SDL_SCANCODE_PAUSE ? kPauseKey : pcKeyFromScancode(k.scancode);
+}
+char typedBy(const SDL_Keysym& k) {
+  const bool alnum = (k.sym >= 'a' && k.sym <= 'z') || (k.sym >= '0' && k.sym <= '9');
+  return alnum ? static_cast<char>(k.sym) : 0;
+}
 
 }  // namespace
 
@@ -95,9 +104,9 @@ struct SdlHost::Impl {
   std::unique_ptr<SdlScreen> screen;
   std::unique_ptr<SdlAudio> audio;
   RealClock clock{SDL_GetPerformanceFrequency()};
-  KeyRouter router;
+  PlayerInput input;
   std::unique_ptr<Gamepads> pads;
-  std::vector<Gamepads::Control> padControls;
+  std::vector<Gamepads::Event> padEvents;
   struct sigaction oldInt {
   }, oldTerm{};
   bool ownInt = false, ownTerm = false;
@@ -106,13 +115,11 @@ struct SdlHost::Impl {
 
   // The span of the idle() being served, for stamping what arrives.
   EmuTime from = 0, until = 0, lastStamp = 0;
-  std::uint8_t pauseReasons = 0;
-  EmuTime pausedAt = 0;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
   bool pumpNow = true;
 
-  bool paused() const { return pauseReasons != 0; }
+  bool paused() const { return input.paused(); }
 
   void openAudio() {
     if (!audioWanted) return;
@@ -150,7 +157,7 @@ struct SdlHost::Impl {
   }
 
   EmuTime stamp() {
-    if (paused()) return lastStamp = std::max(lastStamp, pausedAt);
+    if (paused()) return lastStamp = std::max(lastStamp, input.pausedAt());
     EmuTime t = std::clamp(clock.emuAt(SDL_GetPerformanceCounter()), from, until);
     lastStamp = std::max(lastStamp, t);
     return lastStamp;
@@ -162,39 +169,29 @@ struct SdlHost::Impl {
     out.push_back({InputEvent::Kind::quit, 0, stamp()});
   }
 
-  void setPause(std::uint8_t reasons, std::vector<InputEvent>& out) {
-    const bool was = paused();
-    if (reasons != 0 && !was) pausedAt = stamp();
-    pauseReasons = reasons;
-    if (was == paused()) return;
-    if (paused()) {
+  // What the player's side made of something that came in.
+  void react(PlayerInput::Reaction r) {
+    if (r.pause == Pause::Change::began) {
       if (audio) audio->pause(true);
       if (screen) screen->setPaused(true);
-      return;
+    } else if (r.pause == Pause::Change::ended) {
+      // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
+      clock.anchor(input.pausedAt(), SDL_GetPerformanceCounter());
+      if (audio) {
+        audio->setClock(clock);
+        audio->pause(false);
+      }
+      if (screen) screen->setPaused(false);
+      lastStamp = std::max(lastStamp, input.pausedAt());
     }
-    // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
-    clock.anchor(pausedAt, SDL_GetPerformanceCounter());
-    if (audio) {
-      audio->setClock(clock);
-      audio->pause(false);
-    }
-    if (screen) screen->setPaused(false);
-    lastStamp = std::max(lastStamp, pausedAt);
-    router.resume(pausedAt, out);
-  }
-
-  void act(HostAction action, std::vector<InputEvent>& out) {
-    switch (action) {
-      case HostAction::pause:
-        // The pause key ends any pause, whatever began it.
-        setPause(paused() ? 0 : byKey, out);
-        break;
+    switch (r.action) {
       case HostAction::screenshot:
         screenshot();
         break;
       case HostAction::fullscreen:
         if (screen) screen->toggleFullscreen();
         break;
+      case HostAction::pause:
       case HostAction::none:
         break;
     }
@@ -236,21 +233,6 @@ struct SdlHost::Impl {
     }
   }
 
-  // A desktop key, a gamepad button or a stick direction went down or up, meaning `t`.
-  void control(std::uint32_t source, Target t, bool down, std::vector<InputEvent>& out) {
-    if (!down) {
-      router.release(source, paused(), stamp(), out);
-      return;
-    }
-    if (router.down(source)) return;  // the desktop's own repeat
-    if (t.action != HostAction::none) {
-      router.press(source, 0, paused(), stamp(), out);
-      act(t.action, out);
-      return;
-    }
-    router.press(source, t.key, paused(), stamp(), out);
-  }
-
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
       case SDL_QUIT:
@@ -266,44 +248,52 @@ struct SdlHost::Impl {
       case SDL_KEYUP: {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
-        const std::uint32_t source = KeyRouter::keySource(code);
+        const HostKey place = placeOf(e.key.keysym);
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !router.down(source)) {
+        if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !input.keyDown(place)) {
           // Alt+Enter is the window's; the Enter's release is not the program's either.
-          control(source, {0, HostAction::fullscreen}, true, out);
+          react(input.keyAs(place, {0, HostAction::fullscreen}, true, stamp(), out));
           break;
         }
-        control(source, options.bindings.forKey(code, e.key.keysym.sym), down, out);
+        react(input.key(place, typedBy(e.key.keysym), down, stamp(), out));
         break;
       }
       case SDL_WINDOWEVENT:
         if (screen && e.window.windowID == screen->windowId()) {
-          std::uint8_t reasons = pauseReasons;
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
-              if (options.pauseOnFocusLoss) reasons |= byFocus;
-              break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-              reasons &= static_cast<std::uint8_t>(~byFocus);
+              react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
-              reasons |= byMinimise;
+              react(input.minimised(true, stamp(), out));
               break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-              reasons &= static_cast<std::uint8_t>(~byMinimise);
+              react(input.minimised(false, stamp(), out));
               break;
             default:
               break;
           }
-          setPause(reasons, out);
         }
         if (screen) screen->handle(e);
         break;
       default:
-        if (pads && pads->handle(e, options.bindings, padControls)) {
-          for (const Gamepads::Control& c : padControls) control(c.source, c.target, c.down, out);
-          padControls.clear();
+        if (pads && pads->handle(e, padEvents)) {
+          for (const Gamepads::Event& p : padEvents) {
+            switch (p.kind) {
+              case Gamepads::Event::Kind::button:
+                react(input.padButton(p.pad, p.index, p.value != 0, stamp(), out));
+                break;
+              case Gamepads::Event::Kind::axis:
+                react(input.padAxis(p.pad, p.index, p.value, stamp(), out));
+                break;
+              case Gamepads::Event::Kind::gone:
+                input.padGone(p.pad, stamp(), out);
+                break;
+            }
+          }
+          padEvents.clear();
         } else if (screen) {
           screen->handle(e);
         }
@@ -354,6 +344,7 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.options = std::move(options);
   const Options& o = m.options;
+  m.input = PlayerInput(o.bindings, o.pauseOnFocusLoss);
   if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signalPipe[0] = signalPipe[1] = -1;
   }

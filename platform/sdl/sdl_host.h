@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sdl/bindings.h"
+#include "platform/player/bindings.h"
 #include "platform/sdl/settings.h"
 
 namespace hux {

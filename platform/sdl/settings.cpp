@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "platform/pc/keyboard.h"
+#include "platform/sdl/toml_text.h"
 
 namespace hux {
 
@@ -32,7 +34,8 @@ class Reader {
     std::string l = path_ + ":" + std::to_string(line) + ": ";
     if (!key.empty()) l += std::string(key) + ": ";
     l += std::string(what) + "; the default is used";
-    problems_.push_back(std::move(l));
+    // Keys and values come from the file, and may hold anything a TOML string can.
+    problems_.push_back(toml_text::oneLine(l));
   }
   static int lineOf(const toml::node& n) { return static_cast<int>(n.source().begin.line); }
 
@@ -134,6 +137,81 @@ class Reader {
   std::vector<std::string>& problems_;
 };
 
+std::vector<std::string> linesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool isBlank(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+bool isHeader(std::string_view line) {
+  const std::size_t at = line.find_first_not_of(" \t");
+  return at != std::string_view::npos && line[at] == '[';
+}
+
+// The file's tables and values, but for what does not parse: a broken line is left out (a
+// broken table header with the lines under it), and the rest parsed again, so that one slip
+// costs one setting and not the player's whole file. Each fault is one problem naming its line.
+toml::table parseKeepingWhatParses(std::string_view text, const std::string& path,
+                                   std::vector<std::string>& problems) {
+  std::vector<std::string> lines = linesOf(text);
+  auto joined = [&] {
+    std::string t;
+    for (std::size_t i = 0; i < lines.size(); ++i) t += (i ? "\n" : "") + lines[i];
+    return t;
+  };
+  std::string working(text);
+  std::size_t reported = 0;
+  // Past this many a file is not one of settings with slips in it: it is not one at all.
+  const std::size_t attempts = std::min<std::size_t>(lines.size(), 100);
+  for (std::size_t attempt = 0; attempt <= attempts; ++attempt) {
+    std::size_t line = 0;
+    std::string what;
+    if (auto bad = toml_text::badUtf8At(working)) {
+      line = static_cast<std::size_t>(toml_text::lineAt(working, *bad));
+      what = "not UTF-8 text";
+    } else {
+      try {
+        return toml::parse(working, path);
+      } catch (const toml::parse_error& e) {
+        line = e.source().begin.line;
+        what = std::string(e.description());
+      }
+    }
+    line = std::clamp<std::size_t>(line, 1, lines.size());
+    std::size_t index = line - 1;
+    // A fault found past the end of what began it (an array or a string left open): the lines
+    // above go too, up to the one that began it.
+    while (index > 0 && isBlank(lines[index])) --index;
+    if (isBlank(lines[index])) break;
+    const bool header = isHeader(lines[index]);
+    if (line != reported) {
+      problems.push_back(
+          toml_text::oneLine(path + ":" + std::to_string(line) + ": " + what +
+                             (header ? "; this table is left out, its settings keep their defaults"
+                                     : "; this line is left out, its setting keeps its default")));
+      reported = line;
+    }
+    lines[index].clear();
+    for (std::size_t i = index + 1; header && i < lines.size() && !isHeader(lines[i]); ++i) {
+      lines[i].clear();
+    }
+    working = joined();
+  }
+  problems.push_back(toml_text::oneLine(path) +
+                     ":1: cannot be read as TOML; every setting keeps its default");
+  return {};
+}
+
 }  // namespace
 
 std::optional<Scale> scaleFromName(std::string_view name) {
@@ -143,43 +221,13 @@ std::optional<Scale> scaleFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const std::vector<ActionInfo>& actions() {
-  static const std::vector<ActionInfo> table = {
-      {"up", keys::up, HostAction::none, {"Up"}, {"dpup", "lefty-"}},
-      {"down", keys::down, HostAction::none, {"Down"}, {"dpdown", "lefty+"}},
-      {"left", keys::left, HostAction::none, {"Left"}, {"dpleft", "leftx-"}},
-      {"right", keys::right, HostAction::none, {"Right"}, {"dpright", "leftx+"}},
-      {"insert", keys::insert, HostAction::none, {"Insert"}, {"a"}},
-      {"end", keys::end, HostAction::none, {"End"}, {"b"}},
-      {"space", keys::space, HostAction::none, {"Space"}, {"start"}},
-      {"y", keys::letter('y'), HostAction::none, {"y"}, {}},
-      {"n", keys::letter('n'), HostAction::none, {"n"}, {}},
-      {"pause", 0, HostAction::pause, {"Pause", "Escape"}, {"back"}},
-      {"screenshot", 0, HostAction::screenshot, {"F12"}, {}},
-      {"fullscreen", 0, HostAction::fullscreen, {"F11"}, {}},
-  };
-  return table;
-}
-
-Settings::Settings() {
-  for (const ActionInfo& a : actions()) {
-    keys.push_back({a.name, a.keyDefaults, 0});
-    gamepad.push_back({a.name, a.padDefaults, 0});
-  }
-}
+Settings::Settings() : keys(defaultKeyEntries()), gamepad(defaultPadEntries()) {}
 
 SettingsRead parseSettings(std::string_view text, const std::string& path) {
   SettingsRead out;
   out.found = true;
   Reader r(path, out.problems);
-  toml::table root;
-  try {
-    root = toml::parse(text, path);
-  } catch (const toml::parse_error& e) {
-    out.problems.push_back(path + ":" + std::to_string(e.source().begin.line) + ": " +
-                           std::string(e.description()) + "; every setting keeps its default");
-    return out;
-  }
+  toml::table root = parseKeepingWhatParses(text, path, out.problems);
   Settings& s = out.settings;
   r.unknownKeys(root, "", {"window", "play", "sound", "keys", "gamepad"});
   if (const toml::table* t = r.table(root, "window")) {
@@ -215,11 +263,22 @@ SettingsRead parseSettings(std::string_view text, const std::string& path) {
 }
 
 SettingsRead readSettings(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    SettingsRead out;
+    out.found = true;
+    out.problems.push_back(path + ":0: " +
+                           (std::filesystem::is_directory(status) ? "is a folder, not a file"
+                                                                  : "is not a regular file") +
+                           "; every setting keeps its default");
+    return out;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     SettingsRead out;
-    std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+      out.found = true;
       out.problems.push_back(path + ":0: cannot be read; every setting keeps its default");
     }
     return out;
@@ -276,103 +335,11 @@ std::string defaultSettingsText() {
   return t;
 }
 
-std::string withWindowRemembered(std::string_view text, int width, int height, bool fullscreen) {
-  struct Value {
-    const char* key;
-    std::string value;
-    bool done = false;
-  };
-  Value values[] = {{"width", std::to_string(width)},
-                    {"height", std::to_string(height)},
-                    {"fullscreen", fullscreen ? "true" : "false"}};
-  std::vector<std::string> lines;
-  {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      lines.emplace_back(text.substr(at, end - at));
-      at = end + 1;
-    }
-  }
-  auto trimmed = [](const std::string& l) {
-    std::size_t a = l.find_first_not_of(" \t");
-    return a == std::string::npos ? std::string() : l.substr(a);
-  };
-  bool inWindow = false;
-  std::optional<std::size_t> windowHeader, windowEnd;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string t = trimmed(lines[i]);
-    if (!t.empty() && t[0] == '[') {
-      if (inWindow && !windowEnd) windowEnd = i;
-      std::size_t close = t.find(']');
-      std::string name = close == std::string::npos ? "" : t.substr(1, close - 1);
-      name.erase(0, name.find_first_not_of(" \t"));
-      name.erase(name.find_last_not_of(" \t") + 1);
-      inWindow = name == "window";
-      if (inWindow) windowHeader = i;
-      continue;
-    }
-    if (!inWindow) continue;
-    for (Value& v : values) {
-      const std::string key = v.key;
-      if (t.compare(0, key.size(), key) != 0) continue;
-      std::size_t eq = t.find_first_not_of(" \t", key.size());
-      if (eq == std::string::npos || t[eq] != '=') continue;
-      // Keep the indentation and any comment after the value.
-      std::string indent = lines[i].substr(0, lines[i].size() - t.size());
-      std::size_t hash = t.find('#', eq);
-      std::string comment = hash == std::string::npos ? "" : "  " + t.substr(hash);
-      lines[i] = indent + key + " = " + v.value + comment;
-      v.done = true;
-    }
-  }
-  if (inWindow && !windowEnd) windowEnd = lines.size();
-  std::vector<std::string> missing;
-  for (const Value& v : values) {
-    if (!v.done) missing.push_back(std::string(v.key) + " = " + v.value);
-  }
-  if (!windowHeader) {
-    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-    lines.emplace_back("[window]");
-    lines.insert(lines.end(), missing.begin(), missing.end());
-  } else if (!missing.empty()) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*windowHeader + 1), missing.begin(),
-                 missing.end());
-  }
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
 std::string defaultSettingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && *config == '/') return std::string(config) + "/huxlerama/settings.toml";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.config/huxlerama/settings.toml";
-  return {};
-}
-
-std::string writeSettingsFile(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path p(path);
-  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return "cannot write " + path;
-    }
-  }
-  fs::rename(temporary, p, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    return "cannot write " + path + ": " + ec.message();
-  }
   return {};
 }
 

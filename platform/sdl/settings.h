@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/player/actions.h"
 
 namespace hux {
 
@@ -21,28 +22,6 @@ enum class Scale : std::uint8_t {
   smooth,   // bilinear over the whole 4:3 size
 };
 std::optional<Scale> scaleFromName(std::string_view name);
-
-// What a key or a gamepad control can stand for: a key of the PC keyboard, or one of the
-// host's own actions (which never reach the emulated keyboard).
-enum class HostAction : std::uint8_t { none, pause, screenshot, fullscreen };
-
-struct ActionInfo {
-  const char* name;  // the key in the settings file's [keys] and [gamepad] tables
-  PcKey key;         // 0 for a host action
-  HostAction action;
-  std::vector<std::string> keyDefaults;  // SDL's key names
-  std::vector<std::string> padDefaults;  // SDL's game controller names, and stick directions
-};
-// Every PC key the game reads and every host action, in the order the file lists them.
-const std::vector<ActionInfo>& actions();
-
-// One entry of [keys] or [gamepad]: the names bound to an action, and the line they came from
-// (0 for a default).
-struct BindingEntry {
-  std::string action;
-  std::vector<std::string> names;
-  int line = 0;
-};
 
 // The smallest window the game opens or keeps: a quarter of 640 x 480, where the picture's
 // pixels are still whole.
@@ -74,10 +53,12 @@ struct SettingsRead {
   Settings settings;
   // One line each: "FILE:LINE: KEY: what is wrong; the default is used".
   std::vector<std::string> problems;
-  bool found = false;  // the file exists
+  bool found = false;  // the file exists (read or not)
 };
 
-// Reads `path`. A missing file gives the defaults with no problem.
+// Reads `path`. A missing file gives the defaults with no problem; one that is not a regular
+// file or cannot be read gives them with one. A line that does not parse is left out, with a
+// problem naming it, and the rest of the file read (a broken table header leaves out its table).
 SettingsRead readSettings(const std::string& path);
 // The same from text, `path` naming it in problems.
 SettingsRead parseSettings(std::string_view text, const std::string& path);
@@ -85,16 +66,8 @@ SettingsRead parseSettings(std::string_view text, const std::string& path);
 // The file as written on first run: every setting at its default, each explained.
 std::string defaultSettingsText();
 
-// `text` with [window]'s width, height and fullscreen set to these, everything else (comments,
-// other values, their order) kept as it was; missing keys or a missing [window] are added.
-std::string withWindowRemembered(std::string_view text, int width, int height, bool fullscreen);
-
 // $XDG_CONFIG_HOME/huxlerama/settings.toml, or ~/.config/huxlerama/settings.toml; empty when
 // neither variable is set.
 std::string defaultSettingsPath();
-
-// Writes `text` to `path` through a new file renamed over the old one, creating the folders on
-// the way. Returns "" or a one-line reason.
-std::string writeSettingsFile(const std::string& path, std::string_view text);
 
 }  // namespace hux

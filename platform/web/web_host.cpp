@@ -12,14 +12,7 @@
 
 // The page's half of the host, Module.huxPage in apps/web/app.js.
 // clang-format off
-EM_JS(int, huxTakeKey, (char* code, int capacity, double* at), {
-  const e = Module.huxPage.takeKey();
-  if (!e) return 0;
-  stringToUTF8(e.code, code, capacity);
-  HEAPF64[at >> 3] = e.at;
-  return (e.down ? 1 : 2) | (e.repeat ? 4 : 0);
-});
-EM_JS(int, huxPaused, (), { return Module.huxPage.paused() ? 1 : 0; });
+EM_JS(void, huxSetPaused, (int on), { Module.huxPage.setPaused(on !== 0); });
 EM_JS(int, huxHeld, (), { return Module.huxPage.held() ? 1 : 0; });
 EM_JS(int, huxAgain, (), { return Module.huxPage.takeAgain() ? 1 : 0; });
 EM_JS(void, huxEnded, (int code), { Module.huxPage.ended(code); });
@@ -67,8 +60,11 @@ void WebHost::setSpeed(double factor) {
 
 void WebHost::begin() {
   anchor(0);
-  lastStamp_ = 0;
+  lastStamp_ = from_ = until_ = 0;
   stoppedAt_.reset();
+  pending_.clear();
+  if (input_.paused()) huxSetPaused(0);
+  input_.reset();
   capture_.clear();
   std::fill(dac_.begin(), dac_.end(), 0xFF);
 }
@@ -84,6 +80,7 @@ void WebHost::ended(int code) {
   schedule_.clear();
   next_ = 0;
   stopAt_.reset();
+  replaying_ = false;
 }
 
 void WebHost::schedule(const std::vector<InputEvent>& events) {
@@ -94,24 +91,53 @@ void WebHost::schedule(const std::vector<InputEvent>& events) {
                    [](const InputEvent& a, const InputEvent& b) { return a.at < b.at; });
 }
 
-void WebHost::dropKeys() {
-  char code[32];
-  double at = 0;
-  while (huxTakeKey(code, sizeof code, &at)) {
-  }
+EmuTime WebHost::stamp(double atMs) {
+  if (input_.paused()) return lastStamp_ = std::max(lastStamp_, input_.pausedAt());
+  lastStamp_ = std::max(lastStamp_, std::clamp(emuAt(atMs), from_, until_));
+  return lastStamp_;
 }
 
-void WebHost::takeKeys(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
-  char code[32];
-  double at = 0;
-  while (int flags = huxTakeKey(code, sizeof code, &at)) {
-    const PcKey key = pcKeyFromCode(code);
-    if (key == 0) continue;
-    const EmuTime t = std::max(lastStamp_, std::clamp(emuAt(at), from, until));
-    lastStamp_ = t;
-    events.push_back({(flags & 1) ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp, key, t,
-                      (flags & 4) != 0});
+HostAction WebHost::react(PlayerInput::Reaction r) {
+  if (r.pause == Pause::Change::began) huxSetPaused(1);
+  if (r.pause == Pause::Change::ended) {
+    // The clock goes on from the moment it stopped at: no catch-up, no gap in the program.
+    anchor(input_.pausedAt());
+    lastStamp_ = std::max(lastStamp_, input_.pausedAt());
+    huxSetPaused(0);
   }
+  return r.action;
+}
+
+HostAction WebHost::key(std::string_view code, char typed, bool down, bool taken, double atMs) {
+  const HostKey place = code == "Pause" ? kPauseKey : pcKeyFromCode(code);
+  if (place == 0) return HostAction::none;
+  const EmuTime at = stamp(atMs);
+  if (taken) return react(input_.keyAs(place, {0, HostAction::fullscreen}, down, at, pending_));
+  return react(input_.key(place, typed, down, at, pending_));
+}
+
+HostAction WebHost::padButton(int pad, int button, bool down, double atMs) {
+  return react(input_.padButton(pad, button, down, stamp(atMs), pending_));
+}
+
+HostAction WebHost::padAxis(int pad, int axis, int value, double atMs) {
+  return react(input_.padAxis(pad, axis, value, stamp(atMs), pending_));
+}
+
+void WebHost::padGone(int pad, double atMs) {
+  input_.padGone(pad, stamp(atMs), pending_);
+}
+
+void WebHost::focus(bool has, double atMs) {
+  react(input_.focus(has, stamp(atMs), pending_));
+}
+
+void WebHost::hidden(bool is, double atMs) {
+  react(input_.hidden(is, stamp(atMs), pending_));
+}
+
+void WebHost::resume(double atMs) {
+  react(input_.resume(stamp(atMs), pending_));
 }
 
 EmuTime WebHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
@@ -124,11 +150,7 @@ EmuTime WebHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
 
 EmuTime WebHost::wait(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
   until = std::max(until, from);
-  if (huxPaused()) {
-    while (huxPaused()) emscripten_sleep(kPausedSleepMs);
-    dropKeys();
-    anchor(from);
-  }
+  while (input_.paused()) emscripten_sleep(kPausedSleepMs);
   if (emuAt(emscripten_get_now()) - from > kMaxLagNs) anchor(from);
   lastStamp_ = from;
 
@@ -143,21 +165,21 @@ EmuTime WebHost::wait(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     for (;;) emscripten_sleep(kPausedSleepMs);
   }
 
-  const std::size_t first = events.size();
+  from_ = from;
+  until_ = target;
   for (;;) {
+    if (replaying_) pending_.clear();
+    if (!pending_.empty()) {
+      events.insert(events.end(), pending_.begin(), pending_.end());
+      pending_.clear();
+      return lastStamp_;
+    }
     const EmuTime reached = emuAt(emscripten_get_now());
-    takeKeys(from, std::min(reached, target), events);
-    if (events.size() > first) return lastStamp_;
     if (reached >= target) break;
     const double ms = realAt(target) - emscripten_get_now();
     emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(ms))));
-    if (huxPaused()) {
-      // Time stands still through the pause; the keys of the pause were the page's.
-      const EmuTime stood = std::clamp(reached, from, target);
-      while (huxPaused()) emscripten_sleep(kPausedSleepMs);
-      dropKeys();
-      anchor(stood);
-    }
+    // Time stands still through a pause; its end ties the clock anew where it stopped.
+    while (input_.paused()) emscripten_sleep(kPausedSleepMs);
   }
   while (next_ < schedule_.size() && schedule_[next_].at <= target) {
     events.push_back(schedule_[next_++]);

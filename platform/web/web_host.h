@@ -4,8 +4,10 @@
 // performance.now(); while the program waits, the host sleeps in emscripten_sleep, which hands
 // the browser back its event loop (the program is built with ASYNCIFY for that).
 //
-// The page's own script (apps/web/app.js) is the other half: it owns the canvas, the audio graph
-// and the key queue this host reads. Nothing here is needed by a desktop build.
+// The page's own script (apps/web/app.js) is the other half: it owns the canvas and the audio
+// graph, and hands over what the page hears of its keys, pads, focus and tab as it comes. What
+// those stand for, the keys held across a pause and the pause itself are the player's side's,
+// as on the desktop. Nothing here is needed by a desktop build.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "platform/capture.h"
 #include "platform/host.h"
+#include "platform/player/player_input.h"
 
 namespace hux {
 
@@ -25,9 +28,9 @@ class WebHost : public Host {
   bool hasDisplay() const override { return true; }
   bool hasAudio() const override { return true; }
   // Sleeps until the real time of `until` and returns early when keys arrive, stamped with the
-  // emulated moment they came. While the page is paused (hidden, or Pause/Escape) time stands
-  // still and keys are dropped; afterwards, as after any lag over kMaxLagNs, the clock is tied
-  // anew at `from` instead of running fast to catch up.
+  // emulated moment they came. While paused it does not return: time stands still and goes on
+  // from the moment it stopped at. After any lag over kMaxLagNs the clock is tied anew at `from`
+  // instead of running fast to catch up.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
   // Draws the changed part onto the page's 320 x 200 canvas at once.
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
@@ -41,7 +44,7 @@ class WebHost : public Host {
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
 
   // A new run of the program: its clock starts at 0 now; the lines and tones of the last run are
-  // forgotten. Scripted keys given before it are kept for it.
+  // forgotten, and no key or pause of it stays. Scripted keys given before it are kept for it.
   void begin();
   // Sleeps until the page lets the program start (a test page may hold it back).
   void waitForStart();
@@ -49,9 +52,28 @@ class WebHost : public Host {
   // game. Scripted keys and the stop are forgotten.
   void ended(int code);
 
+  // --- What the page heard, as it comes (the real moment `atMs` is performance.now()'s). Each
+  // returns the host action it stands for, for the page to carry out: full screen can be asked
+  // for only while the page handles the player's own key.
+  // The key at KeyboardEvent.code `code` that types `typed` (see Bindings::forKey); `taken`:
+  // the page took it for full screen itself (Alt+Enter).
+  HostAction key(std::string_view code, char typed, bool down, bool taken, double atMs);
+  HostAction padButton(int pad, int button, bool down, double atMs);
+  HostAction padAxis(int pad, int axis, int value, double atMs);
+  void padGone(int pad, double atMs);
+  void focus(bool has, double atMs);
+  void hidden(bool is, double atMs);
+  // A tap on the paused picture: the pause ends, whatever began it.
+  void resume(double atMs);
+  void setBindings(Bindings bindings) { input_.setBindings(std::move(bindings)); }
+  bool paused() const { return input_.paused(); }
+
   // --- Hooks for tests, through the page.
   // Key events at emulated moments, delivered as they come, besides the page's own keys.
   void schedule(const std::vector<InputEvent>& events);
+  // The game about to start plays a demo: the player's keys do not reach it (the pause and the
+  // page's own actions still work). Up to its end.
+  void replaying() { replaying_ = true; }
   // Time stands still from the first wait that would pass `t`, as huxsim stops at --until-ms.
   void stopAt(std::optional<EmuTime> t) { stopAt_ = t; }
   // The moment the clock stood still at, once it did.
@@ -71,9 +93,11 @@ class WebHost : public Host {
   EmuTime emuAt(double realMs) const;
   double realAt(EmuTime t) const;
   void anchor(EmuTime emu);
-  // Appends the keys the page queued, stamped within [from, until].
-  void takeKeys(EmuTime from, EmuTime until, std::vector<InputEvent>& events);
-  void dropKeys();
+  // The emulated moment for something the page heard at `atMs`: within the span of the wait
+  // being served, never before the last one, and the moment the clock stopped while paused.
+  EmuTime stamp(double atMs);
+  // Carries out what the player's side made of something heard.
+  HostAction react(PlayerInput::Reaction r);
   // The wait of idle().
   EmuTime wait(EmuTime from, EmuTime until, std::vector<InputEvent>& events);
 
@@ -83,10 +107,17 @@ class WebHost : public Host {
   double busyMs_ = 0;
   double leftIdleAt_ = -1;
   EmuTime lastStamp_ = 0;
+  // The span of the wait being served, for stamping what the page hears.
+  EmuTime from_ = 0, until_ = 0;
+
+  PlayerInput input_;
+  // Key events for the program, stamped, not yet handed over.
+  std::vector<InputEvent> pending_;
 
   std::vector<InputEvent> schedule_;
   std::size_t next_ = 0;
   std::optional<EmuTime> stopAt_, stoppedAt_;
+  bool replaying_ = false;
 
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint32_t> colours_;

@@ -162,5 +162,55 @@ TEST_P(Replay, ARecordingReplaysToTheSameState) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Replay, ::testing::Values(1u, 2u, 3u, 4u));
 
+// A desktop whose key arrives stamped with the very moment the last wait ended on: a replay
+// would hand it over in that earlier wait, so the recording moves it just past.
+class LateKeyHost : public HeadlessHost {
+ public:
+  LateKeyHost() : HeadlessHost(Options{.echoText = false}) {}
+  EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override {
+    if (calls_++ != 1) return until;
+    events.push_back({InputEvent::Kind::keyDown, keys::right, from});
+    return from;
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST_F(Replay, AKeyStampedWithAMomentAlreadyReturnedReplaysInTheSameWait) {
+  const fs::path file = dir_ / "late.demo";
+  struct Wait {
+    EmuTime from, until;
+  };
+  const Wait waits[] = {{0, 100}, {100, 200}, {200, 300}};
+  std::vector<EmuTime> reached;
+  std::vector<std::vector<InputEvent>> handed;
+  {
+    LateKeyHost desktop;
+    demo::RecordingHost recorder(desktop, file.string(), Game::kVersion, kClock);
+    EmuTime now = 0;
+    for (const Wait& w : waits) {
+      handed.emplace_back();
+      now = recorder.idle(std::max(now, w.from), w.until, handed.back());
+      reached.push_back(now);
+    }
+    recorder.finish(now);
+  }
+  ASSERT_EQ(handed[1].size(), 1u);
+  EXPECT_GT(handed[1][0].at, 100);
+
+  const demo::Script demo = demo::parseScript(readFile(file), Game::kVersion);
+  HeadlessHost instant(HeadlessHost::Options{.echoText = false});
+  demo::ReplayingHost replay(instant, demo.events, demo.end);
+  EmuTime now = 0;
+  for (std::size_t i = 0; i < std::size(waits); ++i) {
+    std::vector<InputEvent> events;
+    now = replay.idle(std::max(now, waits[i].from), waits[i].until, events);
+    EXPECT_EQ(now, reached[i]) << i;
+    ASSERT_EQ(events.size(), handed[i].size()) << i;
+    for (std::size_t k = 0; k < events.size(); ++k) EXPECT_EQ(events[k].at, handed[i][k].at);
+  }
+}
+
 }  // namespace
 }  // namespace hux

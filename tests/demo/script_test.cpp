@@ -256,5 +256,23 @@ TEST(ParseClock, TakesExactlyHhMmSsHh) {
   }
 }
 
+// One rule for where a replay stops, the window's and huxsim's alike.
+TEST(ScriptReader, AReplayStopsAtTheEndLineOrAKilledRecordingsLastEventElseNever) {
+  struct Case {
+    const char* text;
+    std::optional<EmuTime> end;
+  };
+  for (const Case& c : {
+           Case{"huxlerama-demo 1 1.0\n100 press up\n200 release up\n900 end\n", ms(900)},
+           Case{"huxlerama-demo 1 1.0\n100 press up\n200 release up\n", ms(200)},
+           Case{"huxlerama-demo 1 1.0\n", 0},
+           Case{"100 tap up\n500 end\n", ms(500)},
+           Case{"100 tap up\n", std::nullopt},
+           Case{"", std::nullopt},
+       }) {
+    EXPECT_EQ(replayEnd(parseScript(c.text, kVersion)), c.end) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace hux::demo

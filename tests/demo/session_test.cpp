@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,7 +90,7 @@ TEST_F(Session, ARecordingIsEndedOnEveryWayOut) {
 
 TEST_F(Session, ADemoThatCannotBePlayedIsOneLineNamingFileAndLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
     int exitCode;
   };
@@ -96,6 +100,8 @@ TEST_F(Session, ADemoThatCannotBePlayedIsOneLineNamingFileAndLine) {
       {"huxlerama-demo 9 1.0\n", ":1: format version 9, not 1", 65},
       {"clock 10:00:00.00\n5 press right\n6 pres right\n9 end\n", ":3: not press,", 65},
       {"\x01\x02\xff\n", ":1: not a time in milliseconds", 65},
+      {"1 tap space\n2 tap space #" + std::string(1100, 'x') + "\n", ":2: a line over 1024 bytes",
+       65},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -112,14 +118,138 @@ TEST_F(Session, ADemoThatCannotBePlayedIsOneLineNamingFileAndLine) {
       EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
     }
   }
-  DemoOptions missing;
-  missing.play = (dir_ / "none.demo").string();
-  try {
-    DemoSession session(missing);
-    ADD_FAILURE() << "a missing demo was accepted";
-  } catch (const DemoError& e) {
-    EXPECT_EQ(e.exitCode, DemoSession::kNoDemoExit);
+  // Past the largest file a demo may be, wherever its lines are; without reading it all.
+  const fs::path huge = dir_ / "huge.demo";
+  writeFile(huge, "1 tap space\n");
+  fs::resize_file(huge, fs::path::string_type::size_type{1} << 32);
+  struct Unplayable {
+    fs::path file;
+    const char* message;
+    int exitCode;
+  };
+  for (const Unplayable& c : {
+           Unplayable{dir_ / "none.demo", ": cannot be read: No such file", 66},
+           Unplayable{dir_, ": is a folder, not a file", 66},
+           Unplayable{"/dev/zero", ": is not a regular file", 66},
+           Unplayable{huge, ":2: the file goes on past 64 MiB", 65},
+       }) {
+    DemoOptions options;
+    options.play = c.file.string();
+    try {
+      DemoSession session(options);
+      ADD_FAILURE() << "accepted: " << c.file;
+    } catch (const DemoError& e) {
+      EXPECT_EQ(e.exitCode, c.exitCode) << c.file;
+      EXPECT_EQ(e.message.rfind(c.file.string() + c.message, 0), 0u) << e.message;
+    }
   }
+}
+
+TEST_F(Session, AStateThatCannotBeWrittenIsToldBeforeTheGame) {
+  for (const fs::path& state : {dir_ / "no" / "such" / "folder.json", dir_}) {
+    DemoOptions options;
+    options.state = state.string();
+    try {
+      DemoSession session(options);
+      ADD_FAILURE() << "accepted: " << state;
+    } catch (const DemoError& e) {
+      EXPECT_EQ(e.exitCode, DemoSession::kCannotWriteExit);
+      EXPECT_EQ(e.message, state.string() + ": cannot be written");
+    }
+  }
+}
+
+// A game recorded onto a disk that fills up as it plays: told at once in one line, the game goes
+// on to its own end, the exit code says so, and what was written replays.
+TEST_F(Session, ARecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  // Fill it, then give back one page: room for the first lines of the demo only.
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string page(4096, 'x');
+    while (filler.write(page.data(), page.size()) && filler.flush()) {
+    }
+  }
+  fs::resize_file(disk / "filler", fs::file_size(disk / "filler") - 4096);
+
+  std::string script = "1000 tap space\n2000 tap space\n3000 tap space\n";
+  for (int i = 0; i < 1000; ++i) {
+    script += std::to_string(3300 + i * 8) + (i % 2 ? " release right\n" : " press right\n");
+  }
+  script += "12000 quit\n";
+  DemoOptions options;
+  options.record = (disk / "full.demo").string();
+  DemoSession session(options);
+  HeadlessHost host(HeadlessHost::Options{.stopAt = 60'000 * kNsPerMs, .echoText = false});
+  const demo::Script played = demo::parseScript(script, Game::kVersion);
+  for (const InputEvent& e : played.events) host.schedule(e);
+  const PcConfig config =
+      session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
+  std::vector<std::string> shown;
+  session.onNotice([&](const std::string& line) { shown.push_back(line); });
+  Program program(session.wrap(host, config.startTime), config);
+  ::testing::internal::CaptureStderr();
+  const int code = session.run(program);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(code, DemoSession::kCannotCreateExit);
+  EXPECT_EQ(told, "huxlerama: " + options.record +
+                      ": cannot be written (No space left on device); the recording stops here, "
+                      "the game goes on\n");
+  EXPECT_EQ(shown, std::vector<std::string>{"Not recording: No space left on device"});
+  // The game went on to the window's close.
+  EXPECT_EQ(program.pc.now(), 12000 * kNsPerMs);
+  // Whole lines only, every one as it was recorded: a demo that replays up to its last key.
+  const std::string text = readFile(options.record);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const demo::Script recorded = demo::parseScript(text, Game::kVersion);
+  EXPECT_FALSE(recorded.cutLine);
+  EXPECT_FALSE(recorded.end);
+  ASSERT_GT(recorded.events.size(), 4u);
+  ASSERT_LT(recorded.events.size(), played.events.size());
+  for (std::size_t i = 0; i < recorded.events.size(); ++i) {
+    EXPECT_EQ(recorded.events[i].key, played.events[i].key) << i;
+    EXPECT_EQ(recorded.events[i].kind, played.events[i].kind) << i;
+  }
+  EXPECT_EQ(demo::replayEnd(recorded), recorded.events.back().at);
+}
+
+TEST_F(Session, ARecordingWithNoRoomForItsFirstLinesIsNotCreated) {
+  DemoOptions options;
+  options.record = "/dev/full";
+  DemoSession session(options);
+  HeadlessHost host(HeadlessHost::Options{.echoText = false});
+  try {
+    session.wrap(host, TimeOfDay{});
+    ADD_FAILURE() << "a recording began on a full disk";
+  } catch (const DemoError& e) {
+    EXPECT_EQ(e.exitCode, DemoSession::kCannotCreateExit);
+  }
+}
+
+// A hand-written script without an end line plays on after its last key, until the program
+// ends or the host's time limit, in the window as in huxsim.
+TEST_F(Session, AScriptWithoutAnEndPlaysOnPastItsLastKey) {
+  const fs::path file = dir_ / "hand.script";
+  writeFile(file, "1000 tap space\n2000 tap space\n");
+  DemoOptions options;
+  options.play = file.string();
+  DemoSession session(options);
+  HeadlessHost host(HeadlessHost::Options{.stopAt = 9000 * kNsPerMs, .echoText = false});
+  const PcConfig config =
+      session.pcConfig({.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
+  Program program(session.wrap(host, config.startTime), config);
+  EXPECT_EQ(session.run(program), 0);
+  EXPECT_GT(program.pc.now(), 8900 * kNsPerMs);
 }
 
 }  // namespace

@@ -87,15 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Spans of the program's waits, drawn from the input itself: some short, some to far beyond.
   InstantHost instant;
-  ReplayingHost replay(instant, script.events, script.end);
+  ReplayingHost replay(instant, script.events, replayEnd(script));
+  require(replay.end() == script.end || !script.end);
   std::vector<InputEvent> handed;
   EmuTime now = 0;
   std::uint32_t draw = static_cast<std::uint32_t>(size) * 2654435761u;
   bool stopped = false;
   for (std::size_t step = 0; step < 4 * script.events.size() + 64 && !stopped; ++step) {
     draw = draw * 1664525u + 1013904223u;
-    const EmuTime span = (draw >> 28) < 8 ? EmuTime{draw >> 12} : replay.end() + 1;
-    const EmuTime until = now + span;
+    // A script that never ends is asked about up to just past its last event, again and again.
+    const EmuTime lastAt = script.events.empty() ? 0 : script.events.back().at;
+    const EmuTime until = (draw >> 28) < 8 ? now + EmuTime{draw >> 12}
+                          : replay.end()   ? now + *replay.end() + 1
+                                           : std::max(now, lastAt) + 1;
     const std::size_t before = handed.size();
     try {
       const EmuTime reached = replay.idle(now, until, handed);
@@ -105,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       now = reached;
     } catch (const hux::HostStop& s) {
-      require(s.at == std::max(now, replay.end()));
+      require(replay.end() && s.at == std::max(now, *replay.end()));
       stopped = true;
     }
   }

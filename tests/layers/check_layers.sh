@@ -39,8 +39,36 @@ forbid platform/web -- "platform/(headless|sdl|libretro)/"
 forbid platform/headless -- "platform/(sdl|web|libretro)/"
 forbid platform/libretro -- "platform/(headless|sdl|web)/"
 # The player's side and the other shared parts are every host's, so they know none.
-forbid platform/player platform/demo platform/png platform/capture.h platform/capture.cpp -- \
+forbid platform/player platform/demo platform/png platform/capture.h platform/capture.cpp \
+  platform/speaker_synth.h platform/speaker_synth.cpp -- \
   "$hosts|game/|display/|images/|program/|tools/|apps/"
+
+# No host keeps a player's side of its own: no key router, no pause, no bindings, no pad
+# directions but the shared ones.
+own=$(grep -rnE '(class|struct) +(KeyRouter|Bindings|Pause|PauseReason|AxisDirections|Target)\b|enum +(class +)?PauseReason|pauseReasons|by(Focus|Minimise)\b' \
+  "$src/platform/sdl" "$src/platform/web" "$src/platform/libretro" 2>/dev/null | sed "s|^$src/||")
+if [ -n "$own" ]; then
+  echo "a host with a player's side of its own:"
+  echo "$own"
+  failures=$((failures + 1))
+fi
+for host in platform/sdl/sdl_host platform/web/web_host; do
+  if [ -f "$src/$host.cpp" ] && ! cat "$src/$host".{h,cpp} | grep -q '#include "platform/player/player_input.h"'; then
+    echo "$host does not take its keys and pause from the player's side"
+    failures=$((failures + 1))
+  fi
+done
+
+# Nor does the page's script: it hands every key over as it comes, and shows the pause it is told
+# of.
+page=$(grep -nE 'held\.(add|delete|has)|releaseAll|takeKey|setPaused\(!paused\)|setPaused\(true\)' \
+  "$src"/apps/web/*.js 2>/dev/null | sed "s|^$src/||")
+if [ -n "$page" ]; then
+  echo "the page with a player's side of its own:"
+  echo "$page"
+  failures=$((failures + 1))
+fi
+
 # The one wiring is the same on every host.
 forbid program/program.h program/program.cpp -- "$hosts|tools/"
 # Nothing that ships is made of tools: the tools use the game, never the other way round.

@@ -27,7 +27,7 @@ display/display.h program/program.h
 images/sprites.h tools/huxplan/sim.h
 platform/pc/pc.h game/world.h
 platform/runtime.h platform/headless/headless_host.h
-platform/sdl/bindings.h platform/web/web_keys.h
+platform/sdl/settings.h platform/web/web_keys.h
 platform/web/web_host.h platform/sdl/settings.h
 platform/headless/headless_host.h platform/sdl/settings.h
 platform/demo/script.h platform/sdl/settings.h

@@ -125,6 +125,23 @@ sleep 0.3
 stop TERM
 check "the window's size is remembered, the rest kept" \
   '[ "$(cat "$settings")" = "$(printf "# mine\n[window]\nheight = 600\nfullscreen = false\nwidth = 800  # a note\n[sound]\nvolume = 40")" ]'
+# An inline table, through a link into the player's dotfiles: changed where it stands, the link
+# kept, and the next start reads every line.
+printf 'window = { width = 1024, height = 768 }\n[keys]\ninsert = ["z"]\n' >"$scratch/dotfiles.toml"
+chmod 600 "$scratch/dotfiles.toml"
+rm "$settings"
+ln -s ../../dotfiles.toml "$settings"
+start -- --no-sound
+xdotool windowsize --sync "$win" 800 600
+sleep 0.3
+stop TERM
+check "an inline window table is remembered in place, through the link, mode kept" \
+  '[ -L "$settings" ] && [ "$(stat -c %a "$scratch/dotfiles.toml")" = 600 ] &&
+   [ "$(cat "$settings")" = "$(printf "window = { width = 800, height = 600, fullscreen = false }\n[keys]\ninsert = [\"z\"]")" ]'
+start -- --no-sound
+check "... and read back whole at the next start" '[ ! -s "$scratch/err" ]'
+stop
+rm "$settings"
 
 # --- Alt+Enter with no window manager: the window itself fills the screen, and the picture is
 # drawn for that size; again, and it is back.

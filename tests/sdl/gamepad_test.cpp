@@ -154,7 +154,10 @@ TEST_F(GamepadTest, ButtonsAndTheDpadAreThePcKeysAndBackIsThePause) {
         Case{SDL_CONTROLLER_BUTTON_DPAD_UP, keys::up},
         Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, keys::down},
         Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, keys::left},
-        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, keys::right}}) {
+        Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, keys::right},
+        // With nothing but a pad the question at the end can be answered.
+        Case{SDL_CONTROLLER_BUTTON_Y, keys::letter('y')},
+        Case{SDL_CONTROLLER_BUTTON_X, keys::letter('n')}}) {
     SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
     pad.button(c.button, true);
     EXPECT_EQ(run(host), std::vector<Seen>{down(c.key)});
@@ -162,9 +165,9 @@ TEST_F(GamepadTest, ButtonsAndTheDpadAreThePcKeysAndBackIsThePause) {
     EXPECT_EQ(run(host), std::vector<Seen>{up(c.key)});
   }
   // Buttons bound to nothing reach nobody.
-  pad.button(SDL_CONTROLLER_BUTTON_X, true);
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
   EXPECT_EQ(run(host), std::vector<Seen>{});
-  pad.button(SDL_CONTROLLER_BUTTON_X, false);
+  pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
   EXPECT_EQ(run(host), std::vector<Seen>{});
 
   // Back is the host's pause, never a key of the PC; A pressed and let go in the pause is lost,
@@ -286,7 +289,7 @@ TEST_F(GamepadTest, ThePadsBindingsComeFromTheSettingsAndReachTheBiosBuffer) {
   std::vector<std::string> problems;
   SdlHost host({.presenter = SdlHost::Presenter::windowSurface,
                 .audio = false,
-                .bindings = Bindings(r.settings, "f.toml", problems)});
+                .bindings = Bindings(r.settings.keys, r.settings.gamepad, "f.toml", problems)});
   ASSERT_EQ(problems, std::vector<std::string>{});
   start(host);
   VirtualPad pad;

@@ -267,10 +267,12 @@ TEST_F(SdlHostTest, APauseStopsTheClockAndTheKeysAndGoesOnWhereItStopped) {
     player.join();
     EXPECT_FALSE(host.paused());
     if (!c.pauses) {
-      // The clock ran on: the 50 ms were over long before the player's hand moved again.
+      // The clock ran on: the 50 ms were over long before the player's hand moved again. The
+      // window heard no more of Right once the keyboard was gone: it went up then.
       EXPECT_LT(took, milliseconds(250));
-      ASSERT_EQ(events.size(), 1u);
+      ASSERT_EQ(events.size(), 2u);
       EXPECT_EQ(events[0].kind, InputEvent::Kind::keyDown);
+      EXPECT_EQ(events[1].kind, InputEvent::Kind::keyUp);
       continue;
     }
     ASSERT_EQ(events.size(), 2u);

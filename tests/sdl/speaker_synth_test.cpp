@@ -1,7 +1,7 @@
 // The speaker's samples: edges where the emulated clock put them, a wave that runs on across
 // buffers, and a sound clock that follows the emulated one without racing to catch up.
 
-#include "platform/sdl/speaker_synth.h"
+#include "platform/speaker_synth.h"
 
 #include <gtest/gtest.h>
 

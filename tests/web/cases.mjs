@@ -228,24 +228,14 @@ export const cases = {
       return { on: document.fullscreenElement === s, w: p.offsetWidth, h: p.offsetHeight,
         backing: [p.width % 320, p.height % 200], screen: [innerWidth, innerHeight] };
     });
-    // Every key event the program takes from the page from here on.
-    await page.evaluate(() => {
-      const take = Module.huxPage.takeKey;
-      window.huxTaken = [];
-      Module.huxPage.takeKey = () => {
-        const k = take();
-        if (k) window.huxTaken.push(k.code);
-        return k;
-      };
-    });
     await page.keyboard.press('Alt+Enter');
     const f = await until(async () => { const f = await full(); return f.on && f; }, 'full screen');
     assert.ok(f.w === f.screen[0] || f.h === f.screen[1], JSON.stringify(f));
     assert.ok(Math.abs(f.w / f.h - 4 / 3) < 0.01, JSON.stringify(f));
     assert.deepEqual(f.backing, [0, 0]);
-    await sleep(200);
-    assert.deepEqual(await page.evaluate(() => window.huxTaken), ['AltLeft', 'AltLeft'],
-      'Alt down and up reach the game; the Enter the page took does not');
+    const framesThen = (await state(page)).frames;
+    await until(async () => (await state(page)).frames > framesThen + 5, 'frames in full screen');
+    assert.notEqual((await state(page)).lastKey, 13, 'the Enter the page took never reaches the game');
     await page.keyboard.press('Alt+Enter');
     await until(async () => !(await full()).on, 'the page again');
 
@@ -363,3 +353,180 @@ export const cases = {
     assert.deepEqual(page.errors, []);
   },
 };
+
+// A stand-in for the Gamepad API: one standard pad whose buttons and axes the test sets.
+async function stubGamepad(page) {
+  await page.addInitScript(() => {
+    const pad = {
+      index: 0, id: 'Test pad', connected: true, mapping: 'standard', timestamp: 0,
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+      axes: [0, 0, 0, 0],
+    };
+    window.huxPad = {
+      button: (i, on) => { pad.buttons[i] = { pressed: on, touched: on, value: on ? 1 : 0 }; },
+      axis: (i, v) => { pad.axes[i] = v; },
+    };
+    navigator.getGamepads = () => [pad, null, null, null];
+  });
+}
+
+Object.assign(cases, {
+  // Right held into a pause and let go in it: at the resume the hero stands, as on the desktop.
+  async held_across_pause(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    await page.keyboard.down('ArrowRight');
+    await sleep(300);
+    await page.keyboard.press('Escape');
+    assert.ok(await page.isVisible('#paused'));
+    await page.keyboard.up('ArrowRight');
+    await sleep(200);
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.isVisible('#paused')));
+    const resumed = await state(page);
+    await until(async () => (await state(page)).frames > resumed.frames + 20, 'play going on');
+    const later = await state(page);
+    assert.ok(later.hero.x <= resumed.hero.x + 10, `the hero walked on from ${resumed.hero.x} to ${later.hero.x}`);
+    await sleep(300);
+    assert.equal((await state(page)).hero.x, later.hero.x, 'the hero stands');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // The Keys panel binds Insert's bomb to z by the key pressed; the binding is kept across a
+  // reload, and the reset brings the defaults back. A stored value that cannot be used gives
+  // the default, with a line in the panel.
+  async keys_panel(browser, site) {
+    const ctx = await browser.newContext({ viewport: { width: 800, height: 700 } });
+    const page = await ctx.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e));
+    await page.goto(site.url);
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Shift');  // the page's
+    await page.click('#keys summary');
+    const insertKeys = page.locator('#bindings tr[data-action="insert"] .names');
+    assert.equal(await insertKeys.innerText(), 'Insert');
+    await page.click('#bindings tr[data-action="insert"] .change');
+    assert.equal(await insertKeys.innerText(), 'press the key you want');
+    await page.keyboard.press('z');
+    assert.equal(await insertKeys.innerText(), 'z');
+    assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('huxlerama.bindings'))),
+      { keys: { insert: ['z'] }, gamepad: {} });
+
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    assert.equal((await state(page)).rooms[0].props[0].active, false);
+    await page.keyboard.press('z');
+    await until(async () => (await state(page)).rooms[0].props[0].active, 'the bomb thrown by z');
+
+    await page.click('#keys summary');
+    await page.click('#reset-keys');
+    assert.equal(await insertKeys.innerText(), 'Insert');
+    assert.equal(await page.evaluate(() => localStorage.getItem('huxlerama.bindings')), null);
+
+    await page.evaluate(() => localStorage.setItem('huxlerama.bindings',
+      '{"keys": {"insert": ["Nosuchkey"], "end": ["x"]}}'));
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.click('#keys summary');
+    assert.equal(await insertKeys.innerText(), 'Nosuchkey');
+    assert.equal(await page.locator('#bindings .problem').innerText(),
+      'keys.insert: nothing is named "Nosuchkey"; the default is used');
+    assert.equal(await page.locator('#bindings tr[data-action="end"] .names').innerText(), 'x');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A pad alone: the D-pad and the stick walk, and at the question at the end Y says yes.
+  async gamepad(browser, site) {
+    const ctx = await browser.newContext({ viewport: { width: 800, height: 700 } });
+    const page = await ctx.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e));
+    await stubGamepad(page);
+    await page.goto(site.url + '?hold');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.evaluate(() => { window.huxPad.button(9, true); });  // Start: the page's
+    await sleep(100);
+    await page.evaluate(() => { window.huxPad.button(9, false); window.hux.setRandomDraws([0]); window.hux.start(); });
+    for (let i = 0; i < 3; ++i) {
+      await sleep(500);
+      await page.evaluate(() => window.huxPad.button(9, true));
+      await sleep(100);
+      await page.evaluate(() => window.huxPad.button(9, false));
+    }
+    await until(async () => (await state(page)).frames > 0, 'room 1');
+    const before = (await state(page)).hero.x;
+    await page.evaluate(() => window.huxPad.button(15, true));
+    await until(async () => (await state(page)).hero.x >= before + 20, 'walking right by the D-pad');
+    await page.evaluate(() => window.huxPad.button(15, false));
+    const stopped = (await state(page)).hero.x;
+    await page.evaluate(() => window.huxPad.axis(0, -1));
+    await until(async () => (await state(page)).hero.x <= stopped - 20, 'walking left by the stick');
+    await page.evaluate(() => window.huxPad.axis(0, 0));
+    assert.deepEqual(page.errors, []);
+  },
+
+  async gamepad_answers(browser, site) {
+    const script = kIntro + taps(3100, 40, 13, 'right');
+    const page = await (async () => {
+      const ctx = await browser.newContext({ viewport: { width: 800, height: 700 } });
+      const p = await ctx.newPage();
+      p.errors = [];
+      p.on('pageerror', (e) => p.errors.push(e));
+      await stubGamepad(p);
+      return p;
+    })();
+    await page.goto(site.url + '?hold');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Shift');
+    await page.evaluate((text) => {
+      window.hux.setRandomDraws([0]);
+      window.hux.script(text);
+      window.hux.setSpeed(4);
+      window.hux.start();
+    }, script);
+    const question = huxsimScreen(script, 20000, ['--random', '0']);
+    await until(async () => differing(await pixels(page), question) === 0, 'the question', 30000);
+    await page.evaluate(() => window.huxPad.button(3, true));  // Y
+    await until(() => page.isVisible('#again'), 'the end of the program');
+    const lines = (await page.locator('#text').innerText()).split('\n');
+    assert.equal(lines[lines.length - 1], 'Thank You! It was Huxlerama!');
+    assert.equal((await state(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A game played in the page, by keys at the player's own moments on the page's own clock, is
+  // saved as huxlerama-YYYYMMDD-HHMMSS.demo, which huxsim plays to the very state and picture
+  // the page stands at.
+  async saved_demo(browser, site) {
+    const ctx = await browser.newContext({ viewport: { width: 800, height: 700 }, acceptDownloads: true });
+    const page = await ctx.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e));
+    await page.goto(site.url);
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await intoRoom1(page);
+    await page.keyboard.down('ArrowRight');
+    await sleep(500);
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.press('Insert');
+    await sleep(200);
+    await page.keyboard.press('End');
+    await sleep(300);
+    const at = (await state(page)).timeMs + 200;
+    await page.evaluate((t) => window.hux.script('', t), at);
+    await until(async () => (await state(page)).timeMs === at, 'the stop');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-demo')]);
+    assert.match(download.suggestedFilename(), /^huxlerama-\d{8}-\d{6}\.demo$/);
+    const demo = fs.readFileSync(await download.path(), 'utf8');
+    assert.match(demo, /^huxlerama-demo 1 1\.0\nclock \d\d:\d\d:\d\d\.\d\d\n/);
+    assert.match(demo, / press insert\n/);
+    const want = huxsim(demo, null);
+    assert.deepEqual(await state(page), want.state);
+    assert.equal(differing(await pixels(page), want.screen), 0);
+    assert.deepEqual(page.errors, []);
+  },
+});

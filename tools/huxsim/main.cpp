@@ -3,11 +3,11 @@
 // as the game does.
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "platform/png/png_io.h"
 #include "program/command_line.h"
 #include "program/headless_game.h"
+#include "program/snapshot_files.h"
 #include "program/state_json.h"
 
 namespace hux::sim {
@@ -38,6 +39,10 @@ struct Options {
   std::vector<std::int32_t> random;
   std::uint32_t heap = Heap::kDefaultCapacity;
   std::optional<std::string> state, trace, screen;
+  // --save-state MS:FILE and --load-state FILE.
+  std::optional<EmuTime> saveStateAt;
+  std::string saveStateFile;
+  std::optional<std::string> loadState;
 };
 
 constexpr std::int64_t kDefaultUntilMs = 600'000;
@@ -56,20 +61,35 @@ void addOptions(CLI::App& app, Options& o) {
       ->option_text("N[,N...]")
       ->delimiter(',');
   app.add_option("--heap", o.heap, "The heap's size in bytes")->option_text("BYTES");
-  app.add_option("--state", o.state, "Write the state at the end as JSON (- for standard output)")
+  app.add_option("--state", o.state,
+                 "Write the state at the end as JSON (- for standard output, the JSON alone)")
       ->option_text("FILE|-");
   app.add_option("--trace", o.trace, "Write each frame's state as a JSON line")
       ->option_text("FILE");
   app.add_option("--screen", o.screen, "Write the last picture shown as a PNG")
       ->option_text("FILE.png");
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + path, kNoInputExit};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  app.add_option_function<std::string>(
+         "--save-state",
+         [&o](const std::string& s) {
+           std::size_t colon = s.find(':');
+           std::size_t used = 0;
+           double ms = -1;
+           try {
+             if (colon != std::string::npos) ms = std::stod(s.substr(0, colon), &used);
+           } catch (const std::exception&) {
+           }
+           if (colon == std::string::npos || used != colon || !(ms >= 0) || ms > 1e12 ||
+               colon + 1 == s.size()) {
+             throw CLI::ValidationError("--save-state", "wants MS:FILE: " + s);
+           }
+           o.saveStateAt = static_cast<EmuTime>(ms * 1e6);
+           o.saveStateFile = s.substr(colon + 1);
+         },
+         "Save a snapshot of the first frame of play at or after the emulated moment MS")
+      ->option_text("MS:FILE");
+  app.add_option("--load-state", o.loadState,
+                 "Start from the snapshot in FILE; script times go on from its moment")
+      ->option_text("FILE");
 }
 
 double ms(EmuTime t) {
@@ -86,11 +106,25 @@ bool writeScreen(const std::string& path, const Frame& frame) {
   return png::writeIndexedPng(path, 320, 200, frame.pixels.data(), colours, false).empty();
 }
 
+// A file made only to try whether it can be written, removed again unless it was kept.
+struct MadeForTry {
+  std::string path;  // empty: nothing to remove
+  MadeForTry() = default;
+  MadeForTry(const MadeForTry&) = delete;
+  MadeForTry& operator=(const MadeForTry&) = delete;
+  ~MadeForTry() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+  }
+};
+
 int run(const Options& o) {
   demo::Script script;
   if (o.script) {
     try {
-      script = demo::parseScript(readWhole(*o.script), Game::kVersion);
+      script = demo::parseScript(demo::readScriptFile(*o.script), Game::kVersion);
+    } catch (const demo::ScriptUnreadable& e) {
+      throw Failure{*o.script + ": " + e.message, kNoInputExit};
     } catch (const demo::ScriptError& e) {
       throw Failure{*o.script + ":" + std::to_string(e.line) + ": " + e.message, kBadScriptExit};
     }
@@ -101,19 +135,30 @@ int run(const Options& o) {
   }
   // A recording ends where it says, or where its events end when the recording game was killed;
   // an explicit --until-ms may stop it sooner.
-  std::optional<EmuTime> scriptEnd = script.end;
-  if (!scriptEnd && script.gameVersion) {
-    scriptEnd = script.events.empty() ? 0 : script.events.back().at;
-  }
+  const std::optional<EmuTime> scriptEnd = demo::replayEnd(script);
   EmuTime stopAt = o.untilMs ? *o.untilMs * kNsPerMs : kDefaultUntilMs * kNsPerMs;
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
+
+  // The state's file is tried before the run, so that one that cannot be written is told at
+  // once, but written only at the end: a file that was there keeps its contents until then, and
+  // one made for the try goes again when the run fails. With "-" standard output is the
+  // state's alone.
+  const bool stateToOutput = o.state && *o.state == "-";
+  MadeForTry tried;
+  if (o.state && !stateToOutput) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(*o.state, ec);
+    std::ofstream probe(*o.state, std::ios::binary | std::ios::app);
+    if (!probe) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+    if (!existed) tried.path = *o.state;
+  }
 
   // Only the state and the screen file need the last picture: a plain run copies no frames.
   HeadlessGame m({.display = true,
                   .audio = true,
                   .stopAt = stopAt,
-                  .echoText = true,
+                  .echoText = !stateToOutput,
                   .captureFrames = o.state.has_value() || o.screen.has_value()},
                  {.fileSystem = std::make_shared<PosixFileSystem>(o.data),
                   .heapBytes = o.heap,
@@ -122,7 +167,19 @@ int run(const Options& o) {
   Pc& pc = m.pc;
   Game& game = m.game;
   if (!o.random.empty()) m.runtime.setRandomDraws(o.random);
-  for (const InputEvent& e : script.events) host.schedule(e);
+  std::optional<player::SnapshotFileHeader> header;
+  if (o.loadState || o.saveStateAt) header = snapshotHeader(m.program);
+  std::optional<Snapshot> loaded;
+  if (o.loadState) {
+    LoadedSnapshot file = loadSnapshotFile(*o.loadState, *header);
+    if (!file.snapshot) throw Failure{file.why, file.unreadable ? kNoInputExit : kBadScriptExit};
+    loaded = std::move(file.snapshot);
+  }
+  // A snapshot's host had handed over every key up to the moment it last reached; the rest are
+  // still to come.
+  for (const InputEvent& e : script.events) {
+    if (!loaded || e.at > loaded->pc.hostReached) host.schedule(e);
+  }
 
   std::unique_ptr<std::ofstream> trace;
   if (o.trace) {
@@ -156,8 +213,30 @@ int run(const Options& o) {
     *trace << jsonText(j) << '\n';
   };
 
+  SnapshotPoint point(m.program);
+  bool saved = false;
+  point.atFrame = [&] {
+    if (saved || !o.saveStateAt || pc.now() < *o.saveStateAt) return;
+    Snapshot s;
+    takeSnapshot(m.program, point.frames(), s);
+    if (auto why = saveSnapshotFile(o.saveStateFile, *header, s))
+      throw Failure{*why, kCannotCreateExit};
+    saved = true;
+  };
+  if (loaded) {
+    if (auto why = restoreSnapshot(m.program, *loaded)) {
+      throw Failure{*o.loadState + ": cannot be restored: " + *why, kBadScriptExit};
+    }
+    point.resumeAt(loaded->frame);
+    end.frames = loaded->frame;
+  }
+
   try {
-    game.run();
+    if (loaded) {
+      game.resume();
+    } else {
+      game.run();
+    }
   } catch (const ProgramExit& e) {
     end.exitCode = e.code;
     end.at = pc.now();
@@ -173,13 +252,20 @@ int run(const Options& o) {
   }
   if (o.state) {
     std::string text = jsonText(stateJson(game.world, end, host.lines(), host.tones()));
-    if (*o.state == "-") {
+    if (stateToOutput) {
       std::cout << text << '\n';
     } else {
-      std::ofstream out(*o.state);
-      out << text << '\n';
-      if (!out) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+      std::ofstream stateFile(*o.state, std::ios::binary | std::ios::trunc);
+      stateFile << text << '\n';
+      stateFile.close();
+      if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
+      tried.path.clear();
     }
+  }
+  if (o.saveStateAt && !saved) {
+    throw Failure{o.saveStateFile + ": not written: the run played no frame at or after " +
+                      std::to_string(ms(*o.saveStateAt)) + " ms",
+                  kCannotCreateExit};
   }
   if (o.screen) {
     Frame black;

@@ -1,23 +1,25 @@
 #pragma once
-// Which PC keys the program has been told are down, from any number of desktop keys and gamepad
-// controls (each a "source") that may stand for the same PC key, and across a pause. The
-// program sees a PC key go down when its first source goes down and up when its last one goes
-// up. While paused, nothing reaches it: a source pressed during a pause is swallowed up to its
-// release, and a PC key whose sources all went up during the pause goes up at the resume, so
-// no key is lost, doubled or left stuck.
+// Which PC keys the program has been told are down, from any number of keys of the host's
+// keyboard and pad controls (each a "source") that may stand for the same PC key, and across a
+// pause. The program sees a PC key go down when its first source goes down and up when its last
+// one goes up. While paused, nothing reaches it: a source pressed during a pause is swallowed up
+// to its release, and a PC key whose sources all went up during the pause goes up at the resume,
+// stamped with the moment the clock stopped, so no key is lost, doubled or left stuck.
 
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/player/key_names.h"
 
 namespace hux {
 
 class KeyRouter {
  public:
-  // Source ids: a desktop key is its scancode; a gamepad control carries its device.
-  static std::uint32_t keySource(int scancode) { return static_cast<std::uint32_t>(scancode); }
+  // Source ids: a key is its place; a pad control carries its device.
+  static std::uint32_t keySource(HostKey place) { return place; }
+  static bool isKey(std::uint32_t source) { return source < 0x10000u; }
   static std::uint32_t padSource(int device, int control) {
     return 0x10000u + (static_cast<std::uint32_t>(device) << 8) +
            static_cast<std::uint32_t>(control);
@@ -60,11 +62,11 @@ class KeyRouter {
 
   // Every source of a device that went away goes up.
   void releaseDevice(int device, bool paused, EmuTime at, std::vector<InputEvent>& out) {
-    std::vector<std::uint32_t> gone;
-    for (const auto& [source, key] : sources_) {
-      if (onDevice(source, device)) gone.push_back(source);
-    }
-    for (std::uint32_t s : gone) release(s, paused, at, out);
+    releaseIf([device](std::uint32_t s) { return onDevice(s, device); }, paused, at, out);
+  }
+  // Every key of the keyboard goes up: the host lost the keyboard and hears no more of them.
+  void releaseKeys(bool paused, EmuTime at, std::vector<InputEvent>& out) {
+    releaseIf(&isKey, paused, at, out);
   }
 
   // The pause ended at `at`: the keys let go during it go up now.
@@ -81,7 +83,23 @@ class KeyRouter {
 
   bool down(std::uint32_t source) const { return sources_.count(source) != 0; }
 
+  // Nothing held, nothing told: a new machine.
+  void clear() {
+    sources_.clear();
+    held_.clear();
+    told_.clear();
+  }
+
  private:
+  template <typename Which>
+  void releaseIf(Which which, bool paused, EmuTime at, std::vector<InputEvent>& out) {
+    std::vector<std::uint32_t> gone;
+    for (const auto& [source, key] : sources_) {
+      if (which(source)) gone.push_back(source);
+    }
+    for (std::uint32_t s : gone) release(s, paused, at, out);
+  }
+
   std::map<std::uint32_t, PcKey> sources_;  // sources down, and the key each stands for
   std::map<PcKey, int> held_;               // how many sources hold each key
   std::map<PcKey, bool> told_;              // keys the program was told are down

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/gamepad.h"
+#include "platform/player/axis_directions.h"
 
 namespace hux {
 namespace {

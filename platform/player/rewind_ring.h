@@ -1,0 +1,52 @@
+#pragma once
+// Rewind's memory: the states of the last seconds of play, one for each frame, kept as the
+// bytes that changed from one to the next. A state of play differs from the one before it in a
+// few sprites' worth of bytes, so thirty seconds of frames take a few megabytes, and a step back
+// costs one pass over one state.
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+namespace hux::player {
+
+class RewindRing {
+ public:
+  // States older than `span` before the newest are let go.
+  explicit RewindRing(std::int64_t span) : span_(span) {}
+
+  // Keeps `state`, taken at moment `at`, as the newest.
+  void push(std::int64_t at, std::span<const std::uint8_t> state);
+  // Whether there is a state before the newest to go back to.
+  bool canStepBack() const { return !steps_.empty(); }
+  // Lets the newest state go: the one before becomes the newest. Only when canStepBack().
+  void stepBack();
+  // The newest state and its moment; empty before the first push.
+  std::span<const std::uint8_t> newest() const { return newest_; }
+  std::int64_t newestAt() const { return newestAt_; }
+  // How many states it holds, and the bytes it holds them in.
+  std::size_t states() const { return has_ ? steps_.size() + 1 : 0; }
+  std::size_t memoryBytes() const;
+  void clear();
+
+ private:
+  // What turns a state back into the one before it: its moment, its length, and the runs of
+  // bytes where the two differ, each as the gap of equal bytes before it, its length, and the
+  // two states' bytes XORed.
+  struct Step {
+    std::int64_t at = 0;
+    std::uint32_t length = 0;
+    std::vector<std::uint8_t> runs;
+  };
+
+  std::int64_t span_;
+  bool has_ = false;
+  std::vector<std::uint8_t> newest_;
+  std::int64_t newestAt_ = 0;
+  std::deque<Step> steps_;
+  std::size_t stepBytes_ = 0;
+  std::vector<Step> spare_;  // let-go steps whose buffers the next push takes again
+};
+
+}  // namespace hux::player
