@@ -3,6 +3,7 @@
 // reads the pictures and sprites from there, as the game did from its own folder on DOS.
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "program/command_line.h"
 #include "program/demo_session.h"
 #include "program/program.h"
+#include "program/quick_states.h"
+#include "program/rewind.h"
 
 namespace {
 
@@ -119,10 +122,51 @@ struct GameEnd {
 
 // Plays the game in the window, through the demo session (recording, playing back, the end
 // state). Leaving it closes the window and the audio device on the way out.
-GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession& demo) {
+GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession& demo,
+             const hux::DemoOptions& demoOptions) {
+  // The keys reach the quick states only once they are made, after the program.
+  hux::QuickStates* states = nullptr;
+  host.onPlayerAction = [&states](hux::HostAction action) {
+    if (!states) return;
+    if (action == hux::HostAction::quickSave) states->askSave();
+    if (action == hux::HostAction::quickLoad) states->askLoad();
+  };
   hux::SdlHost sdl(std::move(host));
   const hux::PcConfig pc = demo.pcConfig(std::move(config));
   hux::Program program(demo.wrap(sdl, pc.startTime), pc);
+  hux::SnapshotPoint point(program);
+  // A demo's keys replay the game only as it went: a state saved or loaded in between would
+  // break the replay, so both are off with a demo.
+  std::string demoVerb;
+  if (!demoOptions.record.empty()) demoVerb = "is recorded";
+  if (!demoOptions.play.empty()) demoVerb = "plays";
+  const std::string off = demoVerb.empty() ? "" : "No saving or loading while a demo " + demoVerb;
+  auto showNote = [&sdl](const std::string& text) {
+    sdl.showNote(text);
+    std::cout << text << std::endl;
+  };
+  hux::QuickStates quick(
+      program, point, hux::player::StateShelf(hux::player::defaultStatesFolder()), off,
+      {.note = showNote,
+       .problem = [](const std::string& line) { std::cerr << "huxlerama: " << line << '\n'; },
+       .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },
+       .unixMs =
+           [] {
+             return static_cast<std::int64_t>(
+                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count());
+           }});
+  hux::Rewind rewind(program, point, off.empty() ? "" : "No rewind while a demo " + demoVerb,
+                     {.held = [&sdl] { return sdl.rewindHeld(); },
+                      .standFor = [&sdl](std::int64_t ns) { return sdl.rewindFor(ns); },
+                      .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },
+                      .note = showNote});
+  point.atFrame = [&] {
+    if (quick.atFrame()) rewind.clear();
+    rewind.atFrame();
+  };
+  states = &quick;
   GameEnd end;
   end.code = demo.run(program);
   end.window = sdl.windowState();
@@ -193,7 +237,7 @@ int main(int argc, char** argv) {
 
   GameEnd end;
   try {
-    end = play(std::move(host), std::move(config), *demo);
+    end = play(std::move(host), std::move(config), *demo, demoOptions);
   } catch (const hux::DemoError& e) {
     std::cerr << "huxlerama: " << e.message << '\n';
     return e.exitCode;

@@ -1,12 +1,15 @@
 // The page's half of the game's host (platform/web/web_host.cpp is the other): the canvas, the
-// keys, the speaker in WebAudio, the text panel, pause and full screen, the on-screen buttons.
-// The program calls in through Module.huxPage; tests call window.hux.
+// keys, the speaker in WebAudio, the text panel, pause and full screen, the on-screen buttons,
+// sound settings and demos. The program calls in through Module.huxPage; tests call window.hux.
+// load.js fetches the program and says what went wrong when it cannot run.
 'use strict';
 
 (function () {
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
   const picture = $('picture');
+  const stage = $('stage');
+  const room = $('room');
   const screen = $('screen');
   const text = $('text');
 
@@ -22,21 +25,16 @@
   let drawPending = false;
   let firstPictureAt = null;
 
+  // The picture as large as the room the rest of the player's area leaves it, at 4:3, at the
+  // top of that room and in the middle of its width; fitted again whenever that room changes (the window, full screen, the text panel
+  // filling, a panel opening).
   function fit() {
-    const bar = $('bar').offsetHeight + $('text').offsetHeight + ($('touch').hidden ? 0 : $('touch').offsetHeight);
-    const full = document.fullscreenElement === screen;
-    const roomW = full ? innerWidth : document.documentElement.clientWidth;
-    const roomH = full ? innerHeight : Math.max(120, innerHeight - bar - 8);
-    let w = Math.min(roomW, roomH * 4 / 3);
-    let h = w * 3 / 4;
-    w = Math.floor(w);
-    h = Math.floor(h);
+    const w = Math.floor(Math.min(room.clientWidth, room.clientHeight * 4 / 3));
+    const h = Math.floor(w * 3 / 4);
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
-    // In full screen the browser stretches the element to the whole screen; the picture keeps
-    // its own 4:3 size in the middle of it.
-    picture.style.width = w + 'px';
-    picture.style.height = h + 'px';
+    screen.style.left = Math.floor((room.clientWidth - w) / 2) + 'px';
+    screen.style.top = '0px';
     const dpr = window.devicePixelRatio || 1;
     const bw = 320 * Math.max(1, Math.ceil(w * dpr / 320));
     const bh = 200 * Math.max(1, Math.ceil(h * dpr / 200));
@@ -80,33 +78,85 @@
     div.textContent = line;
     if (error) div.className = 'error';
     text.appendChild(div);
+    text.scrollTop = text.scrollHeight;
     (error ? console.error : console.log)(line);
+  }
+
+  // A line of the page's own (not the program's) in the text panel.
+  function notice(line) {
+    const div = document.createElement('div');
+    div.textContent = line;
+    div.className = 'notice';
+    text.appendChild(div);
+    text.scrollTop = text.scrollHeight;
+    console.warn(line);
+  }
+
+  // --- Settings the page keeps in the browser's storage, which may be missing or refused.
+  const kStore = { muted: 'huxlerama.muted', volume: 'huxlerama.volume' };
+  function stored(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+  function store(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (e) {
+      // Private windows may refuse; the setting then lasts as long as the page.
+    }
   }
 
   // --- The speaker: one square wave whose frequency and gate change at the emulated moments,
   // placed on the audio clock by a fixed offset from performance.now(), so a tone lasts as long
   // in sound as it did on the emulated clock.
-  const audio = { ctx: null, osc: null, gain: null, frequency: null, offset: 0 };
+  // The speaker's gate (`gain`) opens and closes with the tones; the player's volume and mute
+  // act on a second gain after it (`level`), so they never change when or how long a tone sounds.
+  const audio = { ctx: null, osc: null, gain: null, level: null, frequency: null, offset: 0 };
   const kLead = 0.04;  // seconds: time for the audio thread to take a change before it is due
   const kVolume = 0.12;
+  const sound = { muted: stored(kStore.muted) === '1', volume: 100 };
+  {
+    const v = Number.parseInt(stored(kStore.volume), 10);
+    if (v >= 0 && v <= 100) sound.volume = v;
+  }
+  const hasAudio = !!(window.AudioContext || window.webkitAudioContext);
+
+  function applySound() {
+    $('mute').setAttribute('aria-pressed', sound.muted ? 'true' : 'false');
+    $('mute').textContent = sound.muted ? 'Sound off' : 'Mute';
+    $('volume').value = String(sound.volume);
+    if (audio.level) audio.level.value = sound.muted ? 0 : sound.volume / 100;
+  }
 
   function startAudio() {
     if (audio.ctx) {
       if (audio.ctx.state === 'suspended') audio.ctx.resume();
       return;
     }
+    if (!hasAudio) return;
     const AC = window.AudioContext || window.webkitAudioContext;
-    if (!AC) return;
-    const ctx = new AC();
+    let ctx;
+    try {
+      ctx = new AC();
+    } catch (e) {
+      notice('No sound: this browser could not open its sound output (' + e.message + ').');
+      return;
+    }
     const osc = ctx.createOscillator();
     const gain = ctx.createGain();
+    const level = ctx.createGain();
     osc.type = 'square';
     gain.gain.value = 0;
-    osc.connect(gain).connect(ctx.destination);
+    osc.connect(gain).connect(level).connect(ctx.destination);
     osc.start();
     audio.ctx = ctx;
     audio.osc = osc;
     audio.gain = gain.gain;
+    audio.level = level.gain;
+    applySound();
     audio.frequency = osc.frequency;
     audio.offset = null;
     ctx.resume();
@@ -140,7 +190,7 @@
   // Keys whose browser default (scrolling, focus moves, find-as-you-type) must not happen while
   // playing.
   const kept = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'End', 'Home',
-    'Insert', 'PageUp', 'PageDown', 'Tab', 'Backspace', 'Slash', 'Quote', 'Enter']);
+    'Insert', 'PageUp', 'PageDown', 'Backspace', 'Slash', 'Quote', 'Enter']);
 
   // HostAction's values.
   const kAction = { none: 0, pause: 1, screenshot: 2, fullscreen: 3 };
@@ -210,22 +260,30 @@
     started = true;
     $('start').hidden = true;
     startAudio();
+    if (demo.waiting) {
+      demo.waiting = false;
+      hold = params.has('hold');
+    }
     return true;
   }
 
+  // The whole player's area goes full screen, so that the touch buttons stay with the picture.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (screen.requestFullscreen) {
-      screen.requestFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
     }
   }
 
+  // Tab moves the focus through the page's controls and is never a key of the game; Enter and
+  // Space on one of them are that control's, and so are the arrows on the volume.
+  const pageKey = (e) => e.code === 'Tab' || (e.target instanceof Element && (
+    ((e.code === 'Enter' || e.code === 'Space') && !!e.target.closest('#bar, #ended')) ||
+    (e.target.id === 'volume' && e.code.startsWith('Arrow'))));
+
   addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLButtonElement && (e.code === 'Enter' || e.code === 'Space') &&
-        e.target.id !== '') {
-      return;  // the page's own buttons
-    }
+    if (pageKey(e)) return;
     if (kept.has(e.code) || e.code === 'Escape' || e.code === 'Pause') e.preventDefault();
     if (start() || e.repeat) return;
     // Escape in full screen is the browser's, which leaves it.
@@ -233,6 +291,7 @@
     queue(e.code, true, e.key, e.code.endsWith('Enter') && e.altKey);
   });
   addEventListener('keyup', (e) => {
+    if (pageKey(e)) return;
     if (kept.has(e.code)) e.preventDefault();
     queue(e.code, false, e.key);
   });
@@ -250,18 +309,19 @@
   const touchy = ('ontouchstart' in window) || navigator.maxTouchPoints > 0;
   if (touchy) {
     $('touch').hidden = false;
+    stage.classList.add('touch');
     for (const b of $('touch').querySelectorAll('button[data-code]')) {
       const code = b.dataset.code;
       const down = (e) => {
         e.preventDefault();
         if (start()) return;
         if (paused) resume();
-        b.classList.add('down');
+        b.classList.add('pressed');
         queue(code, true);
       };
       const up = (e) => {
         e.preventDefault();
-        b.classList.remove('down');
+        b.classList.remove('pressed');
         queue(code, false);
       };
       b.addEventListener('touchstart', down, { passive: false });
@@ -275,24 +335,189 @@
     toggleFullscreen();
     e.currentTarget.blur();
   });
+  // A control used by the mouse or a finger gives the focus back, so that the next Space is the
+  // game's again; one reached by Tab keeps it.
+  $('bar').addEventListener('click', (e) => {
+    const control = e.target instanceof Element && e.target.closest('button, summary');
+    if (control && e.detail > 0) control.blur();
+  });
+  $('volume').addEventListener('pointerup', (e) => e.currentTarget.blur());
   $('again').addEventListener('click', () => {
+    // The end of a demo whose clock stands still: the next game is a fresh page without it.
+    if (demo.over) {
+      location.replace(withoutDemo());
+      return;
+    }
     $('ended').hidden = true;
+    stage.classList.remove('over');
     text.textContent = '';
     again = true;
   });
-  addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  if (window.ResizeObserver) {
+    new ResizeObserver(fit).observe(room);
+  } else {
+    addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+  }
+  document.addEventListener('fullscreenchange', () => {
+    $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+
+  $('mute').addEventListener('click', () => {
+    sound.muted = !sound.muted;
+    store(kStore.muted, sound.muted ? '1' : '0');
+    applySound();
+  });
+  $('volume').addEventListener('input', (e) => {
+    sound.volume = Number(e.target.value);
+    if (sound.muted && sound.volume > 0) sound.muted = false;
+    store(kStore.volume, String(sound.volume));
+    store(kStore.muted, sound.muted ? '1' : '0');
+    applySound();
+  });
+  applySound();
 
   function ended(code) {
+    demo.playing = false;
+    stage.classList.add('over');
     $('ended').hidden = false;
     $('again').focus();
+  }
+
+  // --- Demos: one from ?demo=URL, or from a file picked or dropped on the page. A demo starts
+  // on a fresh machine at power-on, so one chosen while a game runs is played by the page opened
+  // anew (the text is handed over in the tab's session storage). Its game starts with the
+  // player's first key or tap, as the sound does; the player's keys do not reach it.
+  const kDemoStore = 'huxlerama.demo';
+  const kDemoMaxBytes = 4 << 20;
+  const demo = { text: null, name: '', waiting: false, playing: false, over: false };
+
+  function withoutDemo() {
+    const u = new URL(location.href);
+    u.searchParams.delete('demo');
+    return u.href;
+  }
+
+  function playDemoFile(file) {
+    if (!file) return;
+    if (file.size > kDemoMaxBytes) {
+      notice(`${file.name} is not a demo: it is over ${kDemoMaxBytes >> 20} MB.`);
+      return;
+    }
+    file.text().then((t) => {
+      try {
+        sessionStorage.setItem(kDemoStore, JSON.stringify({ name: file.name, text: t }));
+      } catch (e) {
+        notice(`The demo ${file.name} cannot be handed to a fresh page: ${e.message}`);
+        return;
+      }
+      location.replace(withoutDemo());
+    }, (e) => notice(`The demo ${file.name} cannot be read: ${e.message}`));
+  }
+
+  $('open-demo').addEventListener('click', () => $('demo-file').click());
+  $('demo-file').addEventListener('change', (e) => playDemoFile(e.target.files[0]));
+  addEventListener('dragover', (e) => {
+    if (e.dataTransfer && [...e.dataTransfer.types].includes('Files')) e.preventDefault();
+  });
+  addEventListener('drop', (e) => {
+    if (!e.dataTransfer || e.dataTransfer.files.length === 0) return;
+    e.preventDefault();
+    playDemoFile(e.dataTransfer.files[0]);
+  });
+
+  // Where this page's demo comes from: the session (a file chosen on the page before), or the
+  // address. Only http(s) addresses are fetched, and no more than kDemoMaxBytes of them.
+  async function fetchDemo() {
+    let handed = null;
+    try {
+      handed = sessionStorage.getItem(kDemoStore);
+      sessionStorage.removeItem(kDemoStore);
+    } catch (e) {
+      // No session storage: no demo handed over.
+    }
+    if (handed) {
+      try {
+        const h = JSON.parse(handed);
+        if (typeof h.text === 'string') return { name: String(h.name), text: h.text };
+      } catch (e) {
+        // A damaged hand-over is no demo.
+      }
+    }
+    const from = params.get('demo');
+    if (from === null) return null;
+    let url;
+    try {
+      url = new URL(from, location.href);
+    } catch (e) {
+      throw new Error(`the address "${from}" cannot be read`);
+    }
+    if (url.protocol !== 'http:' && url.protocol !== 'https:') {
+      throw new Error(`only http and https addresses are fetched, not "${url.protocol}"`);
+    }
+    const r = await fetch(url.href);
+    if (!r.ok) throw new Error(`${url.href} answered ${r.status} ${r.statusText}`.trim());
+    const body = await r.arrayBuffer();
+    if (body.byteLength > kDemoMaxBytes) throw new Error(`${url.href} is over ${kDemoMaxBytes >> 20} MB`);
+    return { name: url.pathname.split('/').pop() || url.href, text: new TextDecoder().decode(body) };
+  }
+
+  const demoFetched = (params.has('demo') || (() => {
+    try { return sessionStorage.getItem(kDemoStore) !== null; } catch (e) { return false; }
+  })()) ? fetchDemo().then((d) => d, (e) => ({ error: e.message })) : null;
+  if (demoFetched) hold = true;
+
+  // The program is ready and waits for the page: a demo is given to it now, or the game goes on
+  // (unless a test holds it back with ?hold).
+  async function ready() {
+    $('loading').hidden = true;
+    $('start').hidden = started;
+    document.body.dataset.ready = '1';
+    if (!hasAudio) notice('No sound: this browser has no WebAudio. The game plays on in silence.');
+    if (!demoFetched) return;
+    const d = await demoFetched;
+    if (d && d.error) {
+      notice(`No demo: ${d.error}. A game starts instead.`);
+    } else if (d) {
+      const line = window.hux.demo(d.text);
+      if (line === 0) {
+        demo.name = d.name;
+        demo.playing = true;
+        $('start').querySelector('p').textContent = `Press a key or tap to watch the demo ${d.name}`;
+        watchDemo();
+        if (!started) {
+          demo.waiting = true;
+          return;
+        }
+      } else {
+        notice(`No demo: ${d.name} cannot be read at its line ${line}. A game starts instead.`);
+      }
+    }
+    hold = params.has('hold');
+  }
+
+  // A demo that ends without the program's end leaves the clock standing at its last moment.
+  function watchDemo() {
+    const t = setInterval(() => {
+      if (!demo.playing) {
+        clearInterval(t);
+      } else if (Module._hux_stopped()) {
+        clearInterval(t);
+        demo.playing = false;
+        demo.over = true;
+        notice(`The demo ${demo.name} is over.`);
+        stage.classList.add('over');
+        $('ended').hidden = false;
+      }
+    }, 250);
   }
 
   window.Module = {
     arguments: params.getAll('hide').flatMap((name) => ['--hide', name]),
     print: (s) => console.log(s),
     printErr: (s) => console.error(s),
-    onRuntimeInitialized: () => { document.body.dataset.ready = '1'; },
+    onRuntimeInitialized: () => { ready(); },
+    onAbort: (what) => window.huxFailed && window.huxFailed('abort', String(what)),
     huxPage: {
       setPaused,
       held: () => hold,

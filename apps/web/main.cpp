@@ -205,6 +205,12 @@ EMSCRIPTEN_KEEPALIVE int hux_demo(const char* text) {
   return 0;
 }
 
+// 1 once the clock stands still at the stop of a script or demo (the page says the demo is over),
+// else 0.
+EMSCRIPTEN_KEEPALIVE int hux_stopped() {
+  return host && host->stoppedAt() ? 1 : 0;
+}
+
 // Real milliseconds the program has spent running, not waiting, since the page opened.
 EMSCRIPTEN_KEEPALIVE double hux_busy_ms() {
   return host ? host->busyMs() : 0;

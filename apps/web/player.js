@@ -76,7 +76,8 @@
     if (!keys) return;
     panel = document.createElement('div');
     panel.id = 'bindings';
-    keys.appendChild(panel);
+    // Inside the panel that floats over the picture, so that it is never out of reach.
+    (keys.querySelector('.panel') || keys).appendChild(panel);
   }
 
   function render() {

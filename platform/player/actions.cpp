@@ -20,6 +20,9 @@ const std::vector<ActionInfo>& actions() {
       {"pause", 0, HostAction::pause, {"Pause", "Escape"}, {"back"}},
       {"screenshot", 0, HostAction::screenshot, {"F12"}, {}},
       {"fullscreen", 0, HostAction::fullscreen, {"F11"}, {}},
+      {"quick_save", 0, HostAction::quickSave, {"F5"}, {}},
+      {"quick_load", 0, HostAction::quickLoad, {"F9"}, {}},
+      {"rewind", 0, HostAction::rewind, {"Backspace"}, {}},
   };
   return table;
 }

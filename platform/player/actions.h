@@ -12,7 +12,16 @@
 namespace hux {
 
 // One of the host's own actions, which never reach the emulated keyboard.
-enum class HostAction : std::uint8_t { none, pause, screenshot, fullscreen };
+enum class HostAction : std::uint8_t {
+  none,
+  pause,
+  screenshot,
+  fullscreen,
+  quickSave,
+  quickLoad,
+  // Held: the game runs backwards. Only a key holds it; a pad control bound to it does nothing.
+  rewind
+};
 
 struct ActionInfo {
   const char* name;  // the key in the settings file's [keys] and [gamepad] tables

@@ -115,6 +115,12 @@ struct SdlHost::Impl {
 
   // The span of the idle() being served, for stamping what arrives.
   EmuTime from = 0, until = 0, lastStamp = 0;
+  // The counter reading at which the note shown goes, when one is.
+  std::optional<std::uint64_t> noteUntil;
+  // The key held for rewind, while it is held; and a quit that came while rewinding, for the
+  // next idle().
+  std::optional<HostKey> rewindKey;
+  bool quitPending = false;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
   bool pumpNow = true;
@@ -191,6 +197,13 @@ struct SdlHost::Impl {
       case HostAction::fullscreen:
         if (screen) screen->toggleFullscreen();
         break;
+      case HostAction::rewind:
+        // Held, not pressed: handle() follows the key.
+        break;
+      case HostAction::quickSave:
+      case HostAction::quickLoad:
+        if (options.onPlayerAction) options.onPlayerAction(r.action);
+        break;
       case HostAction::pause:
       case HostAction::none:
         break;
@@ -213,24 +226,18 @@ struct SdlHost::Impl {
     if (error.empty()) {
       std::cout << "Screenshot saved to " << path << std::endl;
       const std::size_t slash = path.find_last_of('/');
-      showNotice("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+      showNote("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
     } else {
       std::cerr << "huxlerama: screenshot: " << error << std::endl;
     }
   }
 
-  // A line over the picture for a moment, as long as the player needs to read it.
-  static constexpr std::uint64_t kNoticeMs = 2500;
-  std::uint64_t noticeEnd = 0;  // in counter ticks; 0 without a notice
-  void showNotice(std::string text) {
-    screen->setNotice(std::move(text));
-    noticeEnd = SDL_GetPerformanceCounter() + kNoticeMs * SDL_GetPerformanceFrequency() / 1000;
-  }
-  void expireNotice() {
-    if (noticeEnd != 0 && SDL_GetPerformanceCounter() >= noticeEnd) {
-      noticeEnd = 0;
-      if (screen) screen->setNotice("");
-    }
+  // A line over the picture for kNoteMs.
+  void showNote(std::string_view text) {
+    if (!screen) return;
+    screen->setNote(std::string(text));
+    noteUntil = SDL_GetPerformanceCounter() +
+                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
   }
 
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -255,7 +262,10 @@ struct SdlHost::Impl {
           react(input.keyAs(place, {0, HostAction::fullscreen}, true, stamp(), out));
           break;
         }
-        react(input.key(place, typedBy(e.key.keysym), down, stamp(), out));
+        const PlayerInput::Reaction r = input.key(place, typedBy(e.key.keysym), down, stamp(), out);
+        if (down && r.action == HostAction::rewind) rewindKey = place;
+        if (!down && rewindKey == place) rewindKey.reset();
+        react(r);
         break;
       }
       case SDL_WINDOWEVENT:
@@ -263,6 +273,8 @@ struct SdlHost::Impl {
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+              // The keys the window no longer hears are all let go, the rewind's too.
+              rewindKey.reset();
               react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -432,10 +444,13 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
   m.from = from;
   m.until = until;
   m.lastStamp = from;
+  if (m.quitPending) {
+    m.quitPending = false;
+    events.push_back({InputEvent::Kind::quit, 0, from});
+    return from;
+  }
   const std::size_t first = events.size();
   for (;;) {
-    // The host's wait wakes at least every kQuietPumpNs, so a notice goes in time.
-    m.expireNotice();
     if (caughtSignal != 0 && m.stopSignal == 0) {
       m.stopSignal = caughtSignal;
       m.quit(events);
@@ -447,6 +462,10 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       }
     }
     if (m.quitSent && events.size() > first) return m.lastStamp;
+    if (m.noteUntil && SDL_GetPerformanceCounter() >= *m.noteUntil) {
+      m.noteUntil.reset();
+      if (m.screen) m.screen->setNote("");
+    }
     int ms = -1;
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
@@ -457,6 +476,54 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     }
     m.wait(ms, events);
   }
+}
+
+void SdlHost::showNote(std::string_view text) {
+  impl_->showNote(text);
+}
+
+std::string SdlHost::note() const {
+  return impl_->screen ? impl_->screen->note() : std::string();
+}
+
+bool SdlHost::rewindHeld() const {
+  return impl_->rewindKey.has_value();
+}
+
+bool SdlHost::rewindFor(std::int64_t ns) {
+  Impl& m = *impl_;
+  const std::uint64_t end =
+      SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(std::max<std::int64_t>(ns, 0)) *
+                                        SDL_GetPerformanceFrequency() / 1'000'000'000;
+  // The keys pressed meanwhile go nowhere: the program is not running.
+  std::vector<InputEvent> swallowed;
+  for (;;) {
+    if (caughtSignal != 0 && m.stopSignal == 0) {
+      m.stopSignal = caughtSignal;
+      m.quit(swallowed);
+    }
+    if (m.events) m.pump(swallowed);
+    if (m.quitSent || !m.rewindKey) break;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= end) break;
+    const std::uint64_t ms = (end - now) * 1000 / SDL_GetPerformanceFrequency() + 1;
+    m.wait(static_cast<int>(std::min<std::uint64_t>(ms, 1000)), swallowed);
+  }
+  for (const InputEvent& e : swallowed) {
+    if (e.kind == InputEvent::Kind::quit) m.quitPending = true;
+  }
+  if (m.noteUntil && SDL_GetPerformanceCounter() >= *m.noteUntil) {
+    m.noteUntil.reset();
+    if (m.screen) m.screen->setNote("");
+  }
+  return m.rewindKey.has_value() && !m.quitSent;
+}
+
+void SdlHost::clockSetTo(EmuTime at) {
+  Impl& m = *impl_;
+  m.clock.anchor(at, SDL_GetPerformanceCounter());
+  if (m.audio) m.audio->setClock(m.clock);
+  m.lastStamp = at;
 }
 
 void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,

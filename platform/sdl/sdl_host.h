@@ -61,6 +61,9 @@ class SdlHost : public Host {
     bool gamepads = true;
     // The screenshot key's writer; without one the key does nothing.
     PngWriter writePng;
+    // Called for the player's actions the host leaves to the program (quick save and load),
+    // from within idle(); without it those keys do nothing.
+    std::function<void(HostAction)> onPlayerAction;
   };
 
   // Opens the window; the sound card opens later, at the first picture that is not black or
@@ -97,6 +100,22 @@ class SdlHost : public Host {
   void textLine(std::string_view line, bool error) override;
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
+  // How long a note stays on the picture.
+  static constexpr std::int64_t kNoteMs = 2000;
+
+  // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
+  // are shown as capitals; characters the note's font lacks as spaces.
+  void showNote(std::string_view text);
+  // Whether the rewind key is held.
+  bool rewindHeld() const;
+  // While the program stands between two frames of a rewind: serves the window for `ns` of real
+  // time, or less once the rewind key is let go or the window closed. Keys pressed meanwhile do
+  // not reach the program; a quit reaches it at the next idle(). Whether the key is still held.
+  bool rewindFor(std::int64_t ns);
+  // The emulated clock was set to `at` (a state restored): the real clock is tied to it anew.
+  void clockSetTo(EmuTime at);
+  // The note shown now, empty when none.
+  std::string note() const;
 
   // The signal (SIGINT, SIGTERM) that ended the run, or 0.
   int stopSignal() const;

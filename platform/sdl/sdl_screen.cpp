@@ -1,9 +1,9 @@
 #include "platform/sdl/sdl_screen.h"
 
+#include "platform/sdl/note_font.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/sdl/notice_font.h"
 
 namespace hux {
 
@@ -25,41 +25,32 @@ bool isByteChannels32(const SDL_PixelFormat* f) {
   return f->BytesPerPixel == 4 && byteMask(f->Rmask) && byteMask(f->Gmask) && byteMask(f->Bmask);
 }
 
-// `text` in cells of `cell` pixels, from (x0, y0).
+// "Paused" in a font of 5 x 7 cells, a row a byte, the leftmost cell the highest of five bits.
+constexpr std::array<std::array<std::uint8_t, 7>, 6> kPausedGlyphs = {{
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // P
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // a
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // u
+    {0x00, 0x00, 0x0F, 0x10, 0x0E, 0x01, 0x1E},  // s
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // e
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // d
+}};
+
+// The word's cells as rectangles centred in the picture `r`, a cell about three picture
+// pixels tall.
 template <typename Fill>
-void lettering(std::string_view text, int x0, int y0, int cell, Fill fill) {
-  for (std::size_t g = 0; g < text.size(); ++g) {
-    const Glyph& glyph = noticeGlyph(text[g]);
+void pausedText(const PictureRect& r, Fill fill) {
+  const int cell = std::max(1, r.h * 3 / kH);
+  const int w = (6 * 6 - 1) * cell, h = 7 * cell;
+  const int x0 = r.x + (r.w - w) / 2, y0 = r.y + (r.h - h) / 2;
+  for (std::size_t g = 0; g < kPausedGlyphs.size(); ++g) {
     for (int row = 0; row < 7; ++row) {
       for (int col = 0; col < 5; ++col) {
-        if ((glyph[static_cast<std::size_t>(row)] >> (4 - col)) & 1) {
+        if ((kPausedGlyphs[g][static_cast<std::size_t>(row)] >> (4 - col)) & 1) {
           fill(SDL_Rect{x0 + (static_cast<int>(g) * 6 + col) * cell, y0 + row * cell, cell, cell});
         }
       }
     }
   }
-}
-
-// "Paused" centred in the picture `r`, a cell about three picture pixels tall.
-template <typename Fill>
-void pausedText(const PictureRect& r, Fill fill) {
-  const int cell = std::max(1, r.h * 3 / kH);
-  const int w = (6 * 6 - 1) * cell, h = 7 * cell;
-  lettering("Paused", r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, cell, fill);
-}
-
-// A notice's box in the picture's bottom left corner, a cell about one picture pixel (smaller
-// where the text would not fit), with a black margin of one cell around the text.
-struct NoticeBox {
-  SDL_Rect box;
-  int cell;
-};
-NoticeBox noticeBox(const PictureRect& r, std::string_view text) {
-  const int chars = static_cast<int>(text.size());
-  int cell = std::max(1, r.h / kH);
-  while (cell > 1 && (chars * 6 + 1) * cell > r.w) --cell;
-  const int w = (chars * 6 + 1) * cell, h = 9 * cell;
-  return {SDL_Rect{r.x + 2 * cell, r.y + r.h - h - 2 * cell, w, h}, cell};
 }
 
 // The colour of DAC entry `i` as 0xRRGGBB; a paused picture is shown at 40 %.
@@ -180,10 +171,9 @@ void SdlScreen::setPaused(bool paused) {
   redraw();
 }
 
-void SdlScreen::setNotice(std::string text) {
-  if (text == notice_) return;
-  notice_ = std::move(text);
-  // The picture beneath a notice that went is drawn whole again.
+void SdlScreen::setNote(std::string note) {
+  if (note == note_) return;
+  note_ = std::move(note);
   redraw();
 }
 
@@ -211,7 +201,10 @@ void SdlScreen::drawSurface(ScreenRect changed) {
   const PictureRect r = pictureRect(surface->w, surface->h, scale_);
   // A new surface (after a resize) starts undefined: the bars are painted once, then only the
   // part of the picture that changed is drawn and sent.
-  const bool whole = surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_;
+  // While a note shows, the picture under it is drawn whole each time, so that the band stays
+  // over it.
+  const bool whole =
+      surface != lastSurface_ || r != lastRect_ || !surfaceCurrent_ || !note_.empty();
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   lastSurface_ = surface;
   lastRect_ = r;
@@ -251,30 +244,28 @@ void SdlScreen::drawSurface(ScreenRect changed) {
     SDL_Rect from{o.x, o.y, o.w, o.h};
     SDL_BlitSurface(staging_, &from, surface, &sent);
   }
-  const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
-  if (paused_) pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
-  SDL_Rect rects[2];
-  int count = 0;
-  if (o.w > 0 && o.h > 0) rects[count++] = sent;
-  if (!notice_.empty()) {
-    // Drawn again over whatever the picture changed beneath it.
-    const NoticeBox n = noticeBox(r, notice_);
-    SDL_FillRect(surface, &n.box, SDL_MapRGB(surface->format, 0, 0, 0));
-    lettering(notice_, n.box.x + n.cell, n.box.y + n.cell, n.cell,
-              [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
-    rects[count++] = n.box;
+  if (paused_) {
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    pausedText(r, [&](SDL_Rect cell) { SDL_FillRect(surface, &cell, white); });
+  }
+  if (!note_.empty()) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+    auto fill = [&](Uint32 colour) {
+      return [&, colour](NoteCell c) {
+        SDL_Rect rect{c.x, c.y, c.w, c.h};
+        SDL_FillRect(surface, &rect, colour);
+      };
+    };
+    noteText(r, note_, fill(black), fill(white));
   }
   surfaceCurrent_ = true;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-    return;
+  } else if (o.w > 0 && o.h > 0) {
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (SDL_IntersectRect(&sent, &bounds, &sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   }
-  SDL_Rect bounds{0, 0, surface->w, surface->h};
-  int shown = 0;
-  for (int i = 0; i < count; ++i) {
-    if (SDL_IntersectRect(&rects[i], &bounds, &rects[shown])) ++shown;
-  }
-  if (shown > 0) SDL_UpdateWindowSurfaceRects(window_, rects, shown);
 }
 
 void SdlScreen::drawRenderer() {
@@ -327,14 +318,16 @@ void SdlScreen::drawRenderer() {
       SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
       pausedText(r, [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
     }
-  }
-  if (graphics_ && !notice_.empty()) {
-    const NoticeBox n = noticeBox(r, notice_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderFillRect(renderer_, &n.box);
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-    lettering(notice_, n.box.x + n.cell, n.box.y + n.cell, n.cell,
-              [&](SDL_Rect cell) { SDL_RenderFillRect(renderer_, &cell); });
+    if (!note_.empty()) {
+      auto fill = [&](std::uint8_t v) {
+        return [&, v](NoteCell c) {
+          SDL_Rect rect{c.x, c.y, c.w, c.h};
+          SDL_SetRenderDrawColor(renderer_, v, v, v, 255);
+          SDL_RenderFillRect(renderer_, &rect);
+        };
+      };
+      noteText(r, note_, fill(0), fill(255));
+    }
   }
   SDL_RenderPresent(renderer_);
 }

@@ -32,9 +32,9 @@ class SdlScreen {
   void showBlack();
   // The last picture dimmed with "Paused" over it, or as it was.
   void setPaused(bool paused);
-  // A line of the host's own over the picture's bottom left corner until the next call;
-  // "" takes it away.
-  void setNotice(std::string text);
+  // A note over the bottom of the picture; empty for none.
+  void setNote(std::string note);
+  const std::string& note() const { return note_; }
   // Draws everything again, for a window that was uncovered, resized or lost its textures.
   void redraw();
   // Serves the window's own events (size, exposure, lost render targets).
@@ -88,7 +88,7 @@ class SdlScreen {
 
   bool graphics_ = false;
   bool paused_ = false;
-  std::string notice_;
+  std::string note_;
   const std::uint8_t* pixels_ = nullptr;
   const std::uint8_t* dac_ = nullptr;
 };

@@ -10,7 +10,11 @@ trap 'rm -rf "$copy"' EXIT
 for dir in game display images platform program apps tools; do cp -r "$src/$dir" "$copy/"; done
 
 failures=0
-bash "$here/check_layers.sh" "$copy" >/dev/null || { echo "the copy as it is fails"; failures=1; }
+if ! out=$(bash "$here/check_layers.sh" "$copy"); then
+  echo "the copy as it is fails:"
+  echo "$out"
+  failures=1
+fi
 # FILE and what it must not include.
 while read -r file include; do
   [ -f "$copy/$file" ] || { echo "no $file to try"; failures=1; continue; }
@@ -38,6 +42,9 @@ apps/desktop/main.cpp game/world.h
 apps/desktop/main.cpp platform/headless/headless_host.h
 apps/web/main.cpp display/display.h
 apps/web/main.cpp platform/sdl/settings.h
+platform/libretro/retro_host.h platform/sdl/settings.h
+platform/libretro/retro_host.h game/world.h
+apps/libretro/core.cpp platform/pc/pc.h
 CASES
 [ "$failures" -eq 0 ] && echo "every forbidden include is caught"
 exit "$failures"

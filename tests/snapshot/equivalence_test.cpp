@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -138,8 +139,18 @@ void expectSame(const Seen& resumed, const Seen& expected, std::int64_t frame) {
   EXPECT_EQ(resumed.lastPicture, expected.lastPicture);
 }
 
+// Under the sanitizers the program runs some ten times slower; there the same runs are checked
+// at a quarter of the moments, enough to reach every path of a restore for memory faults, and
+// the plain build checks them all.
+#ifdef HUX_SANITIZED
+constexpr int kMomentsDivisor = 4;
+#else
+constexpr int kMomentsDivisor = 1;
+#endif
+
 // Takes `count` snapshots spread over `run`, each through its bytes, and resumes from each.
 void checkMoments(const Scene& run, int count) {
+  count = std::max(1, count / kMomentsDivisor);
   Seen whole = play(run, nullptr, 0);
   auto frames = static_cast<std::int64_t>(whole.frames.size());
   ASSERT_GT(frames, count);

@@ -1,7 +1,8 @@
 // The page's budgets, measured in headless Chromium (bench/web.sh runs it):
 //   node bench.mjs SITE SECONDS DESKTOP_MS_PER_FRAME
-// Prints the site's size, the time from navigation to the first picture (median of five fresh
-// loads), the frames a second over SECONDS of standing in room 1, and the main thread's time
+// Prints the site's size (as built, and as sent compressed), the time from navigation to the
+// first picture (median of five fresh loads, and of five second visits from the kept site), the
+// frames a second over SECONDS of standing in room 1, and the main thread's time
 // per frame, counted two ways: by the page (the program's running plus the page's enlarging)
 // and by Chromium (all of its main thread's CPU time, beside that of a page that only shows a
 // picture), beside the desktop game's.
@@ -14,8 +15,15 @@ const [siteDir, secondsArg, desktopArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 20);
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-let bytes = 0;
-for (const f of fs.readdirSync(siteDir)) bytes += fs.statSync(path.join(siteDir, f)).size;
+// The site's files as built, and what a server sends of them where a .gz copy lies beside.
+let bytes = 0, sent = 0;
+for (const f of fs.readdirSync(siteDir, { recursive: true })) {
+  const file = path.join(siteDir, f);
+  if (!fs.statSync(file).isFile() || f.endsWith('.gz')) continue;
+  const size = fs.statSync(file).size;
+  bytes += size;
+  sent += fs.existsSync(file + '.gz') ? fs.statSync(file + '.gz').size : size;
+}
 
 // The page's own figures and Chromium's count of its main thread's CPU time (seconds).
 async function sample(page, cdp) {
@@ -75,6 +83,26 @@ try {
   }
   firsts.sort((a, b) => a - b);
 
+  // Second visits: the site comes from what the service worker kept.
+  const seconds_ = [];
+  {
+    const ctx = await browser.newContext();
+    const page = await ctx.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(async () => {
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 7 &&
+        !!navigator.serviceWorker.controller;
+    });
+    for (let i = 0; i < 5; ++i) {
+      await page.reload();
+      await page.waitForFunction(() => window.hux && window.hux.firstPictureAt() !== null);
+      seconds_.push(await page.evaluate(() => window.hux.firstPictureAt()));
+    }
+    await ctx.close();
+  }
+  seconds_.sort((a, b) => a - b);
+
   const ctx = await browser.newContext({ viewport: { width: 960, height: 800 } });
   const page = await ctx.newPage();
   await page.goto(site.url + '?hold');
@@ -97,10 +125,13 @@ try {
 
   const row = (what, figure, goal) => console.log(`| ${what} | ${figure} | ${goal} |`);
   console.log('| What | Figure | Goal |\n|---|---|---|');
-  row('Site (index.html, app.js, style.css, huxlerama.js, huxlerama.wasm with the data)',
+  row('Site (the page, its scripts, manifest and icons, huxlerama.js, huxlerama.wasm with the data)',
     `${(bytes / 1e6).toFixed(2)} MB`, 'at most 1.5 MB');
+  row('The site as sent with its .gz copies', `${(sent / 1e6).toFixed(2)} MB`, '');
   row('Navigation to the first picture on localhost (median of 5)', `${firsts[2].toFixed(0)} ms`,
     'under 1 s');
+  row('The same on a second visit, from the kept site (median of 5)',
+    `${seconds_[2].toFixed(0)} ms`, '');
   row(`Frames a second standing in room 1 over ${seconds} s`,
     `${rate.toFixed(2)} (${(100 * (rate / 35.04 - 1)).toFixed(2)} % from 35.04)`, 'within 1 %');
   row('Main thread per frame: the program and the page\'s enlarging',

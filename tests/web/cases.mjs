@@ -6,7 +6,9 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { differing, huxsim, huxsimScreen, open, state, until } from './harness.mjs';
+import os from 'node:os';
+import path from 'node:path';
+import { differing, huxsim, huxsimScreen, open, serve, state, until } from './harness.mjs';
 
 // The farewell line as the game's constant holds it.
 const farewell = fs.readFileSync(new URL('../../game/constants.h', import.meta.url), 'utf8')
@@ -84,6 +86,65 @@ async function intoRoom1(page) {
     await page.keyboard.press('Space');
   }
   await until(async () => (await state(page)).frames > 0, 'room 1');
+}
+
+const kDemo = fs.readFileSync(new URL('recorded.demo', import.meta.url), 'utf8');
+const kDemoFile = new URL('recorded.demo', import.meta.url).pathname;
+
+// Every key event the page hands the program from now on, as "code down" or "code up".
+async function watchTaken(page) {
+  await page.evaluate(() => {
+    // The program's export puts its own function in its place at its first call: that one is
+    // what the watch calls on.
+    let key = Module._hux_key;
+    window.huxTaken = [];
+    const watch = (code, typed, down, ...rest) => {
+      window.huxTaken.push(`${Module.UTF8ToString(code)} ${down ? 'down' : 'up'}`);
+      return key(code, typed, down, ...rest);
+    };
+    Object.defineProperty(Module, '_hux_key', { get: () => watch, set: (f) => { key = f; },
+      configurable: true });
+  });
+}
+const taken = (page) => page.evaluate(() => window.huxTaken.splice(0));
+
+// The page with nothing yet but what a failure leaves: the message shown, or null.
+async function failure(page) {
+  return page.evaluate(() => {
+    const f = document.getElementById('failed');
+    return f.hidden ? null : { kind: document.body.dataset.failed, text: f.innerText };
+  });
+}
+
+// The parts of the player's area a player must reach, each with whether it lies wholly in the
+// window and is not covered by anything else at its middle.
+function reachable(page, selector) {
+  return page.evaluate((sel) => [...document.querySelectorAll(sel)]
+    .filter((e) => e.getClientRects().length > 0 && !e.closest('details:not([open]) > :not(summary)'))
+    .map((e) => {
+      const r = e.getBoundingClientRect();
+      const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return {
+        what: e.id || e.dataset.code || e.textContent.trim().slice(0, 20),
+        inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 &&
+          r.bottom <= innerHeight + 0.5,
+        uncovered: !!top && (e === top || e.contains(top) || top.contains(e)),
+      };
+    }), selector);
+}
+
+// The demo played through the page to its end ends where huxsim ends it; keys the player presses
+// meanwhile do not reach it.
+async function demoPlaysAsHuxsim(page) {
+  const want = huxsim(kDemo, null);
+  await until(async () => (await page.evaluate(() => document.getElementById('start').innerText))
+    .includes('watch the demo recorded.demo'), 'the demo\'s prompt');
+  await page.keyboard.press('Shift');  // the page's: it starts the sound and the demo
+  await page.evaluate(() => window.hux.setSpeed(4));
+  await page.keyboard.press('ArrowLeft');
+  await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+  assert.deepEqual(await state(page), want.state);
+  assert.equal(differing(await pixels(page), want.screen), 0);
 }
 
 export const cases = {
@@ -217,14 +278,15 @@ export const cases = {
     assert.equal((await state(page)).timeMs, hidden.timeMs);
   },
 
-  // Alt+Enter and the page's button take the picture to full screen and back, filling the screen
-  // at 4:3 by whole multiples; the Enter the page took never reaches the game.
+  // Alt+Enter and the page's button take the player's area to full screen and back, where on a
+  // desktop the picture alone fills the screen at 4:3 by whole multiples; the Enter the page took
+  // never reaches the game.
   async full_screen(browser, site) {
     const page = await open(browser, site);
     await page.evaluate(() => window.hux.setRandomDraws([0]));
     await intoRoom1(page);
     const full = () => page.evaluate(() => {
-      const s = document.getElementById('screen'), p = document.getElementById('picture');
+      const s = document.getElementById('stage'), p = document.getElementById('picture');
       return { on: document.fullscreenElement === s, w: p.offsetWidth, h: p.offsetHeight,
         backing: [p.width % 320, p.height % 200], screen: [innerWidth, innerHeight] };
     });
@@ -263,7 +325,7 @@ export const cases = {
   async touch(browser, site) {
     const page = await open(browser, site,
       { context: { hasTouch: true, isMobile: true, viewport: { width: 412, height: 800 } } });
-    assert.ok(await page.isVisible('#touch .right'));
+    assert.ok(await page.isVisible('#touch .at-right'));
     await page.evaluate(() => window.hux.setRandomDraws([0]));
     await page.tap('#screen');  // the page's: it starts the sound
     for (let i = 0; i < 3; ++i) {
@@ -272,7 +334,7 @@ export const cases = {
     }
     await until(async () => (await state(page)).frames > 0, 'room 1');
     const before = (await state(page)).hero.x;
-    await page.tap('#touch .right');
+    await page.tap('#touch .at-right');
     await until(async () => (await state(page)).hero.x === before + 10, 'one step right');
     assert.deepEqual(page.errors, []);
   },
@@ -351,6 +413,360 @@ export const cases = {
     assert.deepEqual(s, want.state);
     assert.equal(differing(await pixels(page), want.screen), 0);
     assert.deepEqual(page.errors, []);
+  },
+
+  // Each way the program cannot run says why and what to do, in the page, and never asks for a
+  // key: opened from a file, a file of the site missing or damaged, no WebAssembly. No WebAudio
+  // is said too, and the game plays on without sound.
+  async failures(browser, site) {
+    const dir = process.env.HUX_SITE;
+    const cases = [
+      { name: 'file://', url: 'file://' + path.resolve(dir, 'index.html'), kind: 'file',
+        says: /cannot run from a file.*\.\/play --web/s },
+      { name: 'no wasm', missing: ['/huxlerama.wasm'], kind: 'fetch',
+        says: /program could not be loaded \(huxlerama\.wasm: not found\).*copy the whole site/s },
+      { name: 'no js', missing: ['/huxlerama.js'], kind: 'script',
+        says: /huxlerama\.js could not be loaded.*copy the whole site/s },
+      { name: 'damaged wasm', extra: { '/huxlerama.wasm': '<html>Not here</html>' }, kind: 'abort',
+        says: /stopped with an error.*Reload the page/s },
+      { name: 'no WebAssembly', init: () => { delete window.WebAssembly; }, kind: 'wasm',
+        says: /cannot run WebAssembly.*current Firefox, Chrome/s },
+    ];
+    for (const c of cases) {
+      const server = c.url ? null : await serve(dir, { missing: c.missing, extra: c.extra });
+      const ctx = await browser.newContext();
+      const page = await ctx.newPage();
+      if (c.init) await page.addInitScript(c.init);
+      await page.goto(c.url || server.url);
+      const f = await until(() => failure(page), `the message for ${c.name}`);
+      assert.equal(f.kind, c.kind, `${c.name}: ${f.text}`);
+      assert.match(f.text, c.says, c.name);
+      assert.ok(!(await page.isVisible('#start')), `${c.name}: no prompt for a key`);
+      assert.ok(!(await page.isVisible('#loading')), `${c.name}: no loading for ever`);
+      await ctx.close();
+      if (server) server.close();
+    }
+
+    const ctx = await browser.newContext();
+    const page = await ctx.newPage();
+    await page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+    await page.goto(site.url);
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    assert.match(await page.locator('#text').innerText(), /No sound: this browser has no WebAudio/);
+    await page.keyboard.press('Space');
+    await until(async () => (await page.evaluate(() => window.hux.firstPictureAt())) !== null,
+      'a picture without sound');
+    assert.equal(await failure(page), null);
+  },
+
+  // On a slow line the bar counts the program's bytes as they come, up to the whole, and gives
+  // way to the game.
+  async progress(browser, site) {
+    const ctx = await browser.newContext();
+    const page = await ctx.newPage();
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Network.enable');
+    // 4 Mbit/s with 150 ms of latency: about 2 s for the program.
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+      downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+    const wasmBytes = fs.statSync(path.join(process.env.HUX_SITE, 'huxlerama.wasm')).size;
+    await page.goto(site.url);
+    const seen = [];
+    for (;;) {
+      const p = await page.evaluate(() => {
+        const b = document.getElementById('progress');
+        return { shown: !document.getElementById('loading').hidden, value: b.value, max: b.max,
+          ready: document.body.dataset.ready === '1' };
+      });
+      if (p.ready) break;
+      if (p.shown) seen.push(p);
+      await sleep(100);
+    }
+    const values = seen.map((p) => p.value);
+    assert.ok(seen.every((p) => p.max === wasmBytes), JSON.stringify(seen.slice(0, 3)));
+    assert.ok(new Set(values.filter((v) => v > 0 && v < wasmBytes)).size >= 5,
+      `the bar moves on: ${values}`);
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'it never goes back');
+    assert.ok(!(await page.isVisible('#loading')));
+    assert.ok(await page.isVisible('text=Press a key or tap to start'));
+  },
+
+  // At a desktop window, a phone held sideways and upright, in the page and in full screen,
+  // every button and line of the player's area is in the window and uncovered, the Keys panel
+  // opened shows all its rows, a text panel filling up shrinks the picture rather than pushing
+  // anything out, and each touch button is its key.
+  async layouts(browser, site) {
+    const views = [
+      { name: '1280 x 800', viewport: { width: 1280, height: 800 } },
+      { name: '844 x 390 touch', viewport: { width: 844, height: 390 }, touch: true },
+      { name: '390 x 844 touch', viewport: { width: 390, height: 844 }, touch: true },
+    ];
+    const parts = '#bar button, #bar summary, #volume, #touch button, #text div, #again';
+    for (const v of views) {
+      const page = await open(browser, site,
+        { context: { viewport: v.viewport, hasTouch: !!v.touch, isMobile: !!v.touch } });
+      const picture = () => page.evaluate(() => {
+        const r = document.getElementById('picture').getBoundingClientRect();
+        return { w: r.width, h: r.height, bottom: r.bottom };
+      });
+      for (const full of [false, true]) {
+        const where = `${v.name}${full ? ', full screen' : ''}`;
+        if (full) {
+          await page.evaluate(() => document.getElementById('stage').requestFullscreen());
+          await until(() => page.evaluate(() => !!document.fullscreenElement), 'full screen');
+          await sleep(100);
+        }
+        const p = await picture();
+        assert.ok(Math.abs(p.w / p.h - 4 / 3) < 0.01, `${where}: 4:3, ${JSON.stringify(p)}`);
+        if (v.touch && v.viewport.width > v.viewport.height) {
+          assert.ok(p.h >= v.viewport.height - 8, `${where}: the picture takes the height, ${p.h}`);
+        }
+        for (const r of await reachable(page, full && !v.touch ? '#screen' : parts)) {
+          assert.ok(r.inside && r.uncovered, `${where}: ${JSON.stringify(r)}`);
+        }
+        if (full) continue;
+
+        await page.click('#keys summary');
+        const rows = await page.evaluate(() => [...document.querySelectorAll('#keys tr')].map((tr) => {
+          const r = tr.getBoundingClientRect(), panel = tr.closest('.panel').getBoundingClientRect();
+          return r.top >= Math.max(0, panel.top) && r.bottom <= Math.min(innerHeight, panel.bottom) + 0.5;
+        }));
+        assert.ok(rows.length >= 8 && rows.every((r) => r), `${where}: the Keys rows ${rows}`);
+        await page.click('#keys summary');
+
+        // The text panel as full as it gets (a notice of the page's, the program's last lines)
+        // and Play again: the picture makes room for them.
+        const before = await picture();
+        await page.evaluate(() => {
+          Module.huxPage.textLine('File not found huxler3.hux', true);
+          Module.huxPage.textLine('Thank You! It was Huxlerama!', false);
+          Module.huxPage.textLine('No sound: this browser has no WebAudio. The game plays on.', false);
+          document.getElementById('ended').hidden = false;
+        });
+        await sleep(100);
+        for (const r of await reachable(page, parts)) {
+          assert.ok(r.inside && r.uncovered, `${where}, a full text panel: ${JSON.stringify(r)}`);
+        }
+        if (!v.touch) assert.ok((await picture()).h < before.h, `${where}: the picture gave way`);
+      }
+      await page.evaluate(() => document.exitFullscreen());
+
+      if (v.touch) {
+        // Down looks like the others before any touch, and a held button stays where it is.
+        const look = () => page.evaluate(() => [...document.querySelectorAll('#touch .pad button')]
+          .map((b) => { const r = b.getBoundingClientRect(); return [b.dataset.code, getComputedStyle(b).backgroundColor, r.left, r.top]; }));
+        const rest = await look();
+        assert.equal(new Set(rest.map((b) => b[1])).size, 1, `one colour at rest: ${rest}`);
+        await page.tap('#screen');  // the page's: it starts the sound
+        await watchTaken(page);
+        for (const b of rest) {
+          await page.evaluate((code) => document.querySelector(`#touch [data-code="${code}"]`)
+            .dispatchEvent(new Event('touchstart', { cancelable: true })), b[0]);
+          const held = await look();
+          assert.deepEqual(held.map((h) => h.slice(2)), rest.map((r) => r.slice(2)), `${b[0]} held`);
+          assert.notEqual(held.find((h) => h[0] === b[0])[1], b[1], `${b[0]} looks pressed`);
+          await page.evaluate((code) => document.querySelector(`#touch [data-code="${code}"]`)
+            .dispatchEvent(new Event('touchend', { cancelable: true })), b[0]);
+        }
+        for (const code of ['End', 'Insert', 'Space']) await page.tap(`#touch [data-code="${code}"]`);
+        await sleep(100);
+        assert.deepEqual(await taken(page), [...rest.map((b) => b[0]), 'End', 'Insert', 'Space']
+          .flatMap((c) => [`${c} down`, `${c} up`]), v.name);
+      }
+      assert.deepEqual(page.errors, [], v.name);
+      await page.context().close();
+    }
+  },
+
+  // Tab walks through the page's controls in order and never reaches the game; Enter and Space
+  // work the control it is on, and the arrows the volume.
+  async tab_order(browser, site) {
+    const page = await open(browser, site);
+    await page.keyboard.press('Shift');  // the page's: it starts the sound
+    await watchTaken(page);
+    const order = [];
+    for (let i = 0; i < 6; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id ||
+        document.activeElement.tagName.toLowerCase()));
+    }
+    assert.deepEqual(order, ['fullscreen', 'mute', 'volume', 'open-demo', 'save-demo', 'summary']);
+    await page.keyboard.press('Enter');
+    assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Enter opens Keys');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.inputValue('#volume'), '95', 'the arrows move the volume');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Space');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true', 'Space mutes');
+    await sleep(100);
+    assert.deepEqual((await taken(page)).filter((k) => !k.startsWith('Shift')), [],
+      'none of these keys is the game\'s');
+
+    // A control clicked with the mouse gives the focus back: the next Space is the game's.
+    await page.click('#mute');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+    await page.keyboard.press('Space');
+    await sleep(100);
+    assert.deepEqual(await taken(page), ['Space down', 'Space up']);
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+  },
+
+  // Mute and the volume act on the sound at once and are there again after a reload.
+  async sound_settings(browser, site) {
+    const page = await open(browser, site);
+    await page.keyboard.press('Shift');  // the page's: it starts the sound
+    const level = () => page.evaluate(() => window.hux.audio.level.value);
+    assert.equal(await level(), 1);
+    await page.locator('#volume').fill('40');
+    assert.ok(Math.abs(await level() - 0.4) < 1e-6);
+    await page.click('#mute');
+    assert.equal(await level(), 0);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Shift');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+    assert.equal(await page.inputValue('#volume'), '40');
+    assert.equal(await level(), 0);
+    await page.click('#mute');
+    assert.ok(Math.abs(await level() - 0.4) < 1e-6);
+  },
+
+  // A demo by its address plays in the page to huxsim's end; one that cannot be had or read says
+  // so and a game starts instead.
+  async demo_by_url(browser, site) {
+    const server = await serve(process.env.HUX_SITE, { extra: { '/demos/recorded.demo': kDemo,
+      '/bad.demo': 'huxlerama-demo 1 1.0\nnonsense here\n' } });
+    try {
+      const page = await open(browser, server, { query: 'demo=demos/recorded.demo' });
+      await demoPlaysAsHuxsim(page);
+      assert.deepEqual(page.errors, []);
+
+      for (const [query, says] of [['demo=bad.demo', /No demo: bad\.demo cannot be read at its line 2/],
+        ['demo=gone.demo', /No demo: .*gone\.demo answered 404/],
+        ['demo=javascript:alert(1)', /No demo: only http and https/]]) {
+        const p = await open(browser, server, { query });
+        assert.match(await p.locator('#text').innerText(), says, query);
+        await p.keyboard.press('Space');
+        await until(async () => (await p.evaluate(() => window.hux.firstPictureAt())) !== null,
+          `the game after ${query}`);
+        await p.context().close();
+      }
+    } finally {
+      server.close();
+    }
+  },
+
+  // A demo picked in a game plays from power-on in the page to huxsim's end; one dropped on the
+  // page is taken the same way.
+  async demo_by_file(browser, site) {
+    const page = await open(browser, site);
+    await page.keyboard.press('Space');  // the page's
+    await page.setInputFiles('#demo-file', kDemoFile);
+    await page.waitForURL(/.*/, { waitUntil: 'load' });
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await demoPlaysAsHuxsim(page);
+
+    await page.evaluate((text) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([text], 'dropped.demo'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, kDemo);
+    // The page opens anew with it.
+    await until(async () => (await page.evaluate(() => document.body.dataset.ready === '1' &&
+      document.getElementById('start').innerText).catch(() => '')).toString()
+      .includes('watch the demo dropped.demo'), 'the dropped demo');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // The manifest, its icons and the page's description, as an install prompt and a search engine
+  // read them.
+  async manifest(browser, site) {
+    const page = await open(browser, site);
+    const found = await page.evaluate(async () => {
+      const meta = (n) => document.querySelector(`meta[name="${n}"]`)?.content;
+      const link = document.querySelector('link[rel="manifest"]');
+      const m = await (await fetch(link.href)).json();
+      const icons = [];
+      for (const i of m.icons) {
+        const img = new Image();
+        img.src = new URL(i.src, link.href).href;
+        await img.decode();
+        icons.push({ sizes: i.sizes, type: i.type, got: `${img.naturalWidth}x${img.naturalHeight}` });
+      }
+      const favicon = document.querySelector('link[rel="icon"]');
+      const f = new Image();
+      f.src = favicon.href;
+      await f.decode();
+      return { m, icons, description: meta('description'), theme: meta('theme-color'),
+        viewport: meta('viewport'), lang: document.documentElement.lang, title: document.title,
+        favicon: `${f.naturalWidth}x${f.naturalHeight}` };
+    });
+    const { m } = found;
+    assert.equal(m.name, 'Huxlerama');
+    assert.ok(m.short_name && m.short_name.length <= 12);
+    assert.ok(m.description.length > 20 && found.description.length > 50);
+    assert.match(m.start_url, /^\.\/?$/);
+    assert.ok(['fullscreen', 'standalone'].includes(m.display));
+    assert.match(m.theme_color, /^#[0-9a-f]{6}$/i);
+    assert.equal(m.theme_color, found.theme);
+    for (const i of found.icons) assert.equal(i.got, i.sizes, JSON.stringify(i));
+    assert.ok(found.icons.some((i) => i.type === 'image/png' && parseInt(i.sizes, 10) >= 144),
+      'an icon an install prompt takes');
+    assert.equal(found.favicon, '32x32');
+    assert.match(found.viewport, /width=device-width/);
+    assert.equal(found.lang, 'en');
+    assert.equal(found.title, 'Huxlerama');
+  },
+
+  // The site is kept in the browser: a second visit plays with the server gone, and a new build
+  // replaces the kept one as a whole.
+  async offline(browser) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'hux-site-'));
+    try {
+      fs.cpSync(process.env.HUX_SITE, dir, { recursive: true });
+      let server = await serve(dir);
+      const ctx = await browser.newContext();
+      const page = await ctx.newPage();
+      const kept = () => page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        const names = await caches.keys();
+        const app = await (await caches.open(names[0])).match('app.js');
+        return { names, app: app ? await app.text() : null };
+      });
+      await page.goto(server.url);
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      const first = await until(async () => { const k = await kept(); return k.app && k; },
+        'the site kept');
+      assert.equal(first.names.length, 1);
+
+      // A new build: another app.js, another digest in the service worker.
+      const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+      const version = sw.match(/const kVersion = '([0-9a-f]+)'/)[1];
+      fs.appendFileSync(path.join(dir, 'app.js'), '\n// the next build\n');
+      fs.writeFileSync(path.join(dir, 'sw.js'), sw.replace(version, '0123456789abcdef'));
+      await page.reload();
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      const second = await until(async () => {
+        const k = await kept();
+        return k.names.length === 1 && k.names[0] === 'huxlerama-0123456789abcdef' && k;
+      }, 'the new build kept instead of the old', 10000);
+      assert.ok(second.app.endsWith('// the next build\n'));
+
+      // No server any more: the page comes from what was kept, and plays.
+      server.close();
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      const want = huxsimScreen('', 800);
+      await until(async () => differing(await pixels(page), want) === 0, 'the title picture offline');
+      assert.equal(await failure(page), null);
+      server = null;
+      await ctx.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   },
 };
 

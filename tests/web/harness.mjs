@@ -16,13 +16,28 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// A static server of `dir` on 127.0.0.1 at a port the system picks. Only files inside `dir`.
-export async function serve(dir) {
+// A static server of `dir` on 127.0.0.1 at a port the system picks. Only files inside `dir`,
+// besides `extra` (path to text, e.g. a demo to fetch) and but for the paths in `missing`. Each
+// request's path is kept in `requests`; `close` also drops the open connections, so that the site
+// is gone at once.
+export async function serve(dir, { extra = {}, missing = [] } = {}) {
   const root = path.resolve(dir);
+  const requests = [];
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    requests.push(url.pathname);
+    if (missing.includes(url.pathname)) {
+      res.writeHead(404).end();
+      return;
+    }
+    if (Object.hasOwn(extra, url.pathname)) {
+      res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' }).end(extra[url.pathname]);
+      return;
+    }
     let file = path.resolve(root, '.' + decodeURIComponent(url.pathname));
     if (file === root) file = path.join(root, 'index.html');
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -33,7 +48,14 @@ export async function serve(dir) {
     fs.createReadStream(file).pipe(res);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 function chromiumPath() {

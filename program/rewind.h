@@ -1,0 +1,55 @@
+#pragma once
+// Rewind on a real-time host: every frame of play is kept in the ring for thirty seconds, and
+// while the rewind key is held the program steps back through them at the pace they were
+// played, each frame shown, and plays on from the one where the key is let go. A demo being
+// recorded or played turns it off: its keys would no longer replay the game.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/player/rewind_ring.h"
+#include "program/snapshot.h"
+
+namespace hux {
+
+class Rewind {
+ public:
+  static constexpr EmuTime kSpan = 30'000 * kNsPerMs;
+
+  struct Hooks {
+    // Whether the rewind key is held now.
+    std::function<bool()> held;
+    // Stands for `ns` of real time between two frames shown backwards, or less when the key is
+    // let go; whether it is still held.
+    std::function<bool(std::int64_t ns)> standFor;
+    // The program was restored: its clock now reads `at`.
+    std::function<void(EmuTime at)> restored;
+    std::function<void(const std::string&)> note;
+  };
+
+  // `offBecause`, when not empty, is said (once, when the key is first held) instead.
+  Rewind(Program& program, SnapshotPoint& point, std::string offBecause, Hooks hooks);
+
+  // At the start of each frame of play: keeps it, and rewinds while the key is held.
+  void atFrame();
+  // Forgets every frame kept: what went before a state loaded is not this game's past.
+  void clear() { ring_.clear(); }
+  const player::RewindRing& ring() const { return ring_; }
+
+ private:
+  void keep();
+  void rewind();
+
+  Program& program_;
+  SnapshotPoint& point_;
+  std::string offBecause_;
+  bool offSaid_ = false;
+  Hooks hooks_;
+  player::RewindRing ring_{kSpan};
+  Snapshot snapshot_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace hux
