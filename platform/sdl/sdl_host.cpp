@@ -256,6 +256,7 @@ struct SdlHost::Impl {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
         const HostKey place = placeOf(e.key.keysym);
+        if (place == 0) break;  // a key the PC keyboard has not, which stands for nothing
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
         if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !input.keyDown(place)) {
           // Alt+Enter is the window's; the Enter's release is not the program's either.
