@@ -131,16 +131,27 @@ struct SdlHost::Impl {
     if (!audioWanted) return;
     audioWanted = false;
     const std::uint64_t before = SDL_GetPerformanceCounter();
+    std::string why;
     {
       StderrMuted quiet;
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         audioOn = true;
         audio = SdlAudio::open(clock);
         if (!audio) {
+          why = SDL_GetError();
           SDL_QuitSubSystem(SDL_INIT_AUDIO);
           audioOn = false;
         }
+      } else {
+        why = SDL_GetError();
       }
+    }
+    if (!audio && screen) {
+      // The game plays on silently, but the player is told why there is no sound (without a
+      // window it ends at once, with the line that says so).
+      std::cerr << "huxlerama: no sound device could be opened"
+                << (why.empty() ? std::string() : " (" + why + ")") << "; playing without sound"
+                << std::endl;
     }
     // The emulated clock stands still while the card is looked for, as a slow disk would stop
     // it: the program does not rush to catch up afterwards.
@@ -213,9 +224,19 @@ struct SdlHost::Impl {
     const std::string error = options.writePng(path, screen->pixels(), palette);
     if (error.empty()) {
       std::cout << "Screenshot saved to " << path << std::endl;
+      const std::size_t slash = path.find_last_of('/');
+      showNote("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
     } else {
       std::cerr << "huxlerama: screenshot: " << error << std::endl;
     }
+  }
+
+  // A line over the picture for kNoteMs.
+  void showNote(std::string_view text) {
+    if (!screen) return;
+    screen->setNote(std::string(text));
+    noteUntil = SDL_GetPerformanceCounter() +
+                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
   }
 
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -458,11 +479,7 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
 }
 
 void SdlHost::showNote(std::string_view text) {
-  Impl& m = *impl_;
-  if (!m.screen) return;
-  m.screen->setNote(std::string(text));
-  m.noteUntil = SDL_GetPerformanceCounter() +
-                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
+  impl_->showNote(text);
 }
 
 std::string SdlHost::note() const {

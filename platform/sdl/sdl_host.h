@@ -70,9 +70,10 @@ class SdlHost : public Host {
   // the first tone, whichever comes first, so that its slow start does not hold back the first
   // picture. Neither is required: with no desktop to show a window on (including SDL's
   // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
-  // false and there is no window; with no sound card the speaker is silent. Closing the window, its
-  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
-  // as a quit event in idle(); the signal's number is then stopSignal().
+  // false and there is no window; with no sound card the speaker is silent, and with a window one
+  // line on standard error says so. Closing the window, its destruction by another program, and an
+  // interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle(); the
+  // signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
