@@ -2,11 +2,11 @@
 
 namespace hux {
 
-QuickStates::QuickStates(Program& program, SnapshotPoint& point, player::StateShelf shelf,
+QuickStates::QuickStates(Program& program, SnapshotPoint& point, StateStore& store,
                          std::string offBecause, Hooks hooks)
     : program_(program),
       point_(point),
-      shelf_(std::move(shelf)),
+      store_(store),
       offBecause_(std::move(offBecause)),
       hooks_(std::move(hooks)) {}
 
@@ -36,39 +36,34 @@ bool QuickStates::atFrame() {
 
 void QuickStates::save() {
   saveAsked_ = false;
-  if (!header_) header_ = snapshotHeader(program_);
   takeSnapshot(program_, point_.frames(), snapshot_);
-  std::string why;
-  std::string path = shelf_.newPath(hooks_.unixMs(), why);
-  if (path.empty() || (why = saveSnapshotFile(path, *header_, snapshot_).value_or("")) != "") {
-    hooks_.problem(why);
-    hooks_.note("Not saved: see the terminal");
+  if (auto why = store_.save(snapshot_)) {
+    hooks_.problem(*why);
+    hooks_.note("Not saved: see " + hooks_.problemsShown);
     return;
   }
-  shelf_.prune();
   hooks_.note("Saved");
 }
 
 bool QuickStates::load() {
   loadAsked_ = false;
-  std::optional<std::string> newest = shelf_.newest();
-  if (!newest) {
+  StoredState stored = store_.newest();
+  if (!stored.snapshot && stored.why.empty()) {
     hooks_.note("Nothing to load");
     return false;
   }
-  if (!header_) header_ = snapshotHeader(program_);
-  LoadedSnapshot loaded = loadSnapshotFile(*newest, *header_);
-  if (!loaded.snapshot) {
-    hooks_.problem(loaded.why);
-    hooks_.note("Not loaded: see the terminal");
+  std::optional<std::string> why;
+  if (!stored.snapshot) {
+    why = stored.why;
+  } else if (auto refused = restoreSnapshot(program_, *stored.snapshot)) {
+    why = stored.name + ": cannot be restored: " + *refused;
+  }
+  if (why) {
+    hooks_.problem(*why);
+    hooks_.note("Not loaded: see " + hooks_.problemsShown);
     return false;
   }
-  if (auto why = restoreSnapshot(program_, *loaded.snapshot)) {
-    hooks_.problem(*newest + ": cannot be restored: " + *why);
-    hooks_.note("Not loaded: see the terminal");
-    return false;
-  }
-  point_.resumeAt(loaded.snapshot->frame);
+  point_.resumeAt(stored.snapshot->frame);
   hooks_.restored(program_.pc.now());
   hooks_.note("Loaded");
   return true;

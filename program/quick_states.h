@@ -1,16 +1,13 @@
 #pragma once
 // Quick save and quick load on a real-time host: a key asks, and at the start of the next frame
-// of play the program is saved to the newest file of the states folder, or restored from it. A
+// of play the program is saved as the newest state of the host's store, or restored from it. A
 // demo being recorded or played turns both off: its keys would no longer replay the game.
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "platform/player/state_shelf.h"
 #include "program/snapshot.h"
-#include "program/snapshot_files.h"
+#include "program/state_store.h"
 
 namespace hux {
 
@@ -23,14 +20,14 @@ class QuickStates {
     std::function<void(const std::string&)> problem;
     // The program was restored: its clock now reads `at`.
     std::function<void(EmuTime at)> restored;
-    // The desktop's time in milliseconds since 1970, for the names of the files.
-    std::function<std::int64_t()> unixMs;
+    // Where the player finds the problem's line, for the note that points there.
+    std::string problemsShown = "the terminal";
   };
 
   // `offBecause`, when not empty, is said (once, at the first key) instead of saving or
   // loading.
-  QuickStates(Program& program, SnapshotPoint& point, player::StateShelf shelf,
-              std::string offBecause, Hooks hooks);
+  QuickStates(Program& program, SnapshotPoint& point, StateStore& store, std::string offBecause,
+              Hooks hooks);
 
   // A save, or a load, at the start of the next frame of play. Asked for outside play (the
   // intro, the question, the win) the note says it waits for play.
@@ -46,11 +43,10 @@ class QuickStates {
 
   Program& program_;
   SnapshotPoint& point_;
-  player::StateShelf shelf_;
+  StateStore& store_;
   std::string offBecause_;
   bool offSaid_ = false;
   Hooks hooks_;
-  std::optional<player::SnapshotFileHeader> header_;
   bool saveAsked_ = false, loadAsked_ = false;
   Snapshot snapshot_;
 };
