@@ -159,6 +159,28 @@ void SpeakerSynth::render(std::int16_t* out, std::size_t count, EmuTime emuNow) 
     applyDue(held);
     origin_ += correction(target - held, sampleTime(samples_ + n) - held);
   }
+  fill(out, n);
+}
+
+void SpeakerSynth::renderExact(std::int16_t* out, std::size_t count) {
+  if (count == 0) return;
+  std::lock_guard lock(mutex_);
+  if (!started_) {
+    origin_ = 0;
+    samples_ = 0;
+    started_ = true;
+  }
+  fill(out, static_cast<std::int64_t>(count));
+}
+
+void SpeakerSynth::startExactAt(std::int64_t sample) {
+  std::lock_guard lock(mutex_);
+  origin_ = 0;
+  samples_ = sample;
+  started_ = true;
+}
+
+void SpeakerSynth::fill(std::int16_t* out, std::int64_t n) {
   // From change to change: a run of silence or of the wave, each change at its own sample.
   std::int64_t i = 0;
   while (i < n) {

@@ -54,6 +54,15 @@ class SpeakerSynth {
   // kJumpNs off.
   void render(std::int16_t* out, std::size_t count, EmuTime emuNow);
 
+  // Fills `out` with the next `count` samples on the emulated clock itself: sample k of all
+  // those rendered so far plays the moment k / rate after emulated time 0, with no steering. For
+  // a host that asks for a span's samples only once the emulated clock has passed it (a libretro
+  // core), so that every change of the span is in; not to be mixed with render().
+  void renderExact(std::int16_t* out, std::size_t count);
+  // Sets renderExact()'s clock so that its next sample is sample `sample` (of the moment
+  // sample / rate), as for a run that goes on from a restored state. Before any renderExact().
+  void startExactAt(std::int64_t sample);
+
   // The wave's level from the next buffer on, in per cent of kAmplitude (0 .. 100; 100 at first).
   // Silence stays a run of zeros whatever the volume.
   void setVolume(int percent);
@@ -79,6 +88,8 @@ class SpeakerSynth {
   // Where the sound clock should move before this buffer, `error` being how far behind where
   // it should be it is.
   EmuTime correction(EmuTime error, EmuTime span) const;
+  // The next `n` samples into `out`, each change at its own sample; the clock moves on by them.
+  void fill(std::int16_t* out, std::int64_t n);
   // The wave of the sounding tone into `out`.
   void wave(std::int16_t* out, std::size_t count);
 

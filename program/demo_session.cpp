@@ -1,5 +1,6 @@
 #include "program/demo_session.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -34,14 +35,25 @@ DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
                 << ": the recording breaks off in this line; it plays up to the line before\n";
     }
   }
-  // A state that could not be written is told now, not after the whole game.
+  // A state that could not be written is told now, not after the whole game; a file that was
+  // there keeps what it holds until the state is written, and one made for the try goes again
+  // when the game never gets that far.
   if (!options_.state.empty()) {
-    state_.open(options_.state, std::ios::binary | std::ios::trunc);
-    if (!state_) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
+    std::error_code ec;
+    const bool existed =
+        std::filesystem::exists(std::filesystem::symlink_status(options_.state, ec));
+    std::ofstream probe(options_.state, std::ios::binary | std::ios::app);
+    if (!probe) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
+    stateMade_ = !existed;
   }
 }
 
-DemoSession::~DemoSession() = default;
+DemoSession::~DemoSession() {
+  if (stateMade_) {
+    std::error_code ec;
+    std::filesystem::remove(options_.state, ec);
+  }
+}
 
 Host& DemoSession::wrap(Host& inner, const TimeOfDay& startTime) {
   Host* host = &inner;
@@ -103,10 +115,12 @@ int DemoSession::run(Program& program) {
       end.lastPictureAt = last->at;
       end.lastPictureDigest = pictureDigest(last->pixels.data(), last->dac.data());
     }
-    state_ << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
-           << '\n';
-    state_.close();
-    if (!state_) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
+    std::ofstream out(options_.state, std::ios::binary | std::ios::trunc);
+    stateMade_ = false;
+    out << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
+        << '\n';
+    out.close();
+    if (!out) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
   }
   // A demo cut short by a failed write is told by the exit code too, unless the game's own
   // failure has one to tell.

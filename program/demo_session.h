@@ -11,7 +11,6 @@
 //   return demo.run(program);
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +47,7 @@ class DemoSession {
   static constexpr int kCannotWriteExit = 74;
 
   // Reads the demo to play, if any, and tells on standard error when it breaks off in its last
-  // line; opens the state's file, if any. Throws DemoError.
+  // line; tries the state's file, if any. Throws DemoError.
   explicit DemoSession(DemoOptions options);
   ~DemoSession();
   DemoSession(const DemoSession&) = delete;
@@ -76,7 +75,7 @@ class DemoSession {
   std::unique_ptr<demo::ReplayingHost> replaying_;
   std::unique_ptr<demo::RecordingHost> recording_;
   std::unique_ptr<demo::CapturingHost> capturing_;
-  std::ofstream state_;
+  bool stateMade_ = false;  // the state's file was made by the try at the start
   std::function<void(const std::string&)> notice_;
 };
 

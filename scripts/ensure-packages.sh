@@ -70,6 +70,9 @@ TEST_PACKAGES=(
   "clang-format:checks that the code is formatted as .clang-format says"
   "chromium:the browser the page's tests run in, headless"
   "nodejs:runs the page's tests, with npm to install playwright-core, which drives the browser"
+  "retroarch-dev:libretro.h, to build the libretro core"
+  "retroarch:the frontend the libretro core is tested in"
+  "dbus:a D-Bus session (dbus-run-session), without which RetroArch aborts at start"
 )
 # The game in the browser (./play --web, and the browser build beside the desktop one in ./test):
 # the WebAssembly compiler, the node module its optimiser needs, and a server for the site.

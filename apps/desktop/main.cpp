@@ -132,6 +132,7 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
     if (action == hux::HostAction::quickLoad) states->askLoad();
   };
   hux::SdlHost sdl(std::move(host));
+  demo.onNotice([&sdl](const std::string& line) { sdl.showNote(line); });
   const hux::PcConfig pc = demo.pcConfig(std::move(config));
   hux::Program program(demo.wrap(sdl, pc.startTime), pc);
   hux::SnapshotPoint point(program);

@@ -38,13 +38,16 @@ void RecordingHost::write(const std::string& line) {
 }
 
 void RecordingHost::fail(int error) {
-  // The half line that reached the disk goes: what stays reads as a recording cut short.
-  std::clearerr(file_);
-  if (::ftruncate(::fileno(file_), whole_) != 0) {
-    // Kept as it is: the reader leaves out a last line that breaks off.
-  }
+  // The half line that reached the disk goes, and whatever the close still flushes after it:
+  // what stays reads as a recording cut short. Where the file cannot be cut, the reader leaves
+  // out a last line that breaks off.
+  const int fd = ::dup(::fileno(file_));
   std::fclose(file_);
   file_ = nullptr;
+  if (fd >= 0) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, whole_);
+    ::close(fd);
+  }
   failure_ = std::strerror(error != 0 ? error : EIO);
   if (onFailure_) onFailure_(failure_);
 }

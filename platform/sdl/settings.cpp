@@ -176,9 +176,9 @@ toml::table parseKeepingWhatParses(std::string_view text, const std::string& pat
   for (std::size_t attempt = 0; attempt <= attempts; ++attempt) {
     std::size_t line = 0;
     std::string what;
-    if (auto bad = toml_text::badUtf8At(working)) {
-      line = static_cast<std::size_t>(toml_text::lineAt(working, *bad));
-      what = "not UTF-8 text";
+    if (auto fault = toml_text::unsafeForToml(working)) {
+      line = static_cast<std::size_t>(toml_text::lineAt(working, fault->at));
+      what = fault->what;
     } else {
       try {
         return toml::parse(working, path);

@@ -39,8 +39,8 @@ std::string applied(std::string_view text, std::vector<Edit> edits) {
 }
 
 std::optional<toml::table> parsed(std::string_view text, std::string& why) {
-  if (auto bad = toml_text::badUtf8At(text)) {
-    why = "line " + std::to_string(toml_text::lineAt(text, *bad)) + " is not UTF-8 text";
+  if (auto fault = toml_text::unsafeForToml(text)) {
+    why = "line " + std::to_string(toml_text::lineAt(text, fault->at)) + ": " + fault->what;
     return std::nullopt;
   }
   try {

@@ -38,6 +38,51 @@ std::optional<std::size_t> badUtf8At(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<Fault> unsafeForToml(std::string_view text) {
+  if (auto bad = badUtf8At(text)) return Fault{*bad, "not UTF-8 text"};
+  auto nonAscii = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '#') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      const bool multi = text.compare(i, 3, std::string(3, c)) == 0;
+      const std::size_t open = multi ? 3 : 1;
+      i += open;
+      while (i < n) {
+        if (multi ? text.compare(i, 3, std::string(3, c)) == 0 : text[i] == c) {
+          i += open;
+          // Up to two more quotes belong to a multi-line string's text.
+          while (multi && i < n && text[i] == c) ++i;
+          break;
+        }
+        if (!multi && text[i] == '\n') break;
+        if (c == '"' && text[i] == '\\') {
+          // An escape, or a line-ending backslash and the blanks and lines after it.
+          ++i;
+          while (i < n &&
+                 (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+            ++i;
+          }
+          if (i < n && nonAscii(text[i]))
+            return Fault{i, "a character past ASCII after a backslash"};
+          if (i < n) ++i;
+          continue;
+        }
+        ++i;
+      }
+      continue;
+    } else if (nonAscii(c)) {
+      return Fault{i, "a character past ASCII outside a string or comment"};
+    } else {
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
 int lineAt(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));

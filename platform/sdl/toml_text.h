@@ -11,9 +11,17 @@ namespace hux::toml_text {
 
 // The offset of the first byte that does not begin a well-formed UTF-8 sequence (overlong forms,
 // surrogates and code points past U+10FFFF included); nothing when all of `text` is UTF-8.
-// toml++ 3.3.0 reaches code it holds unreachable on some malformed UTF-8, so no text goes to it
-// unchecked.
 std::optional<std::size_t> badUtf8At(std::string_view text);
+
+// What keeps `text` from toml++ 3.3.0, and where: malformed UTF-8, or a character past ASCII
+// where its test for whitespace would reach code it holds unreachable (U+00A0 to U+0499 among
+// others): outside a string or a comment, which is never valid TOML, or first after a backslash
+// and the blanks and line ends after it in a basic string, which valid TOML rarely holds.
+struct Fault {
+  std::size_t at;
+  const char* what;
+};
+std::optional<Fault> unsafeForToml(std::string_view text);
 
 // The 1-based line of byte `offset`.
 int lineAt(std::string_view text, std::size_t offset);

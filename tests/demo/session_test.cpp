@@ -146,6 +146,17 @@ TEST_F(Session, ADemoThatCannotBePlayedIsOneLineNamingFileAndLine) {
 }
 
 TEST_F(Session, AStateThatCannotBeWrittenIsToldBeforeTheGame) {
+  // One that can is left as it was until the game's end, and one made only to try it goes.
+  const fs::path kept = dir_ / "kept.json", tried = dir_ / "tried.json";
+  writeFile(kept, "{}\n");
+  for (const fs::path& state : {kept, tried}) {
+    DemoOptions options;
+    options.state = state.string();
+    DemoSession session(options);
+  }
+  EXPECT_EQ(readFile(kept), "{}\n");
+  EXPECT_FALSE(fs::exists(tried));
+
   for (const fs::path& state : {dir_ / "no" / "such" / "folder.json", dir_}) {
     DemoOptions options;
     options.state = state.string();

@@ -53,7 +53,9 @@ if [ -n "$own" ]; then
   failures=$((failures + 1))
 fi
 for host in platform/sdl/sdl_host platform/web/web_host; do
-  if [ -f "$src/$host.cpp" ] && ! cat "$src/$host".{h,cpp} | grep -q '#include "platform/player/player_input.h"'; then
+  # grep reads the files itself: `cat | grep -q` under pipefail fails whenever grep has found the
+  # line and gone before cat has written the rest.
+  if [ -f "$src/$host.cpp" ] && ! grep -q '#include "platform/player/player_input.h"' "$src/$host".{h,cpp}; then
     echo "$host does not take its keys and pause from the player's side"
     failures=$((failures + 1))
   fi

@@ -42,6 +42,9 @@ apps/desktop/main.cpp game/world.h
 apps/desktop/main.cpp platform/headless/headless_host.h
 apps/web/main.cpp display/display.h
 apps/web/main.cpp platform/sdl/settings.h
+platform/libretro/retro_host.h platform/sdl/settings.h
+platform/libretro/retro_host.h game/world.h
+apps/libretro/core.cpp platform/pc/pc.h
 CASES
 [ "$failures" -eq 0 ] && echo "every forbidden include is caught"
 exit "$failures"

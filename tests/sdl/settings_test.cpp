@@ -89,6 +89,11 @@ TEST(Settings, AGoodValueIsReadAndABadOneNamedByLineAndKeyWithItsDefaultKept) {
   }
   EXPECT_EQ(parseSettings("[window]\nwidth = 1280\nheight = \"tall\"\n", "f").settings.window.width,
             1280);
+  // Text past ASCII where TOML has it: strings and comments.
+  const SettingsRead accents =
+      parseSettings("# caf\xc3\xa9\n[play]\ndata = '/srv/\xc3\xa9' # \xc3\xa9\n", "f");
+  EXPECT_TRUE(accents.problems.empty()) << accents.problems[0];
+  EXPECT_EQ(accents.settings.play.data, "/srv/\xc3\xa9");
   // Silence is a volume too.
   const SettingsRead silent = parseSettings("[sound]\nvolume = 0\n", "f");
   EXPECT_TRUE(silent.problems.empty());
@@ -118,6 +123,11 @@ TEST(Settings, ALineThatDoesNotParseIsLeftOutAndTheRestRead) {
            Case{"# caf\xe9\n[sound]\nvolume = 30\n", "f.toml:1: not UTF-8", 960, 30, "Up"},
            Case{"[window]\nwidth = 1280\n\"bad\xc0\xafkey\" = 1\n[sound]\nvolume = 30\n",
                 "f.toml:3: not UTF-8", 1280, 30, "Up"},
+           // Where toml++ 3.3.0 would reach code it holds unreachable.
+           Case{"[window]\nwidth = 1280\nx = 2\xc3\xa9\n[sound]\nvolume = 30\n",
+                "f.toml:3: a character past ASCII", 1280, 30, "Up"},
+           Case{"[sound]\nvolume = 30\n[play]\ndata = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
+                "f.toml:5: ", 960, 30, "Up"},
        }) {
     SCOPED_TRACE(c.text);
     const SettingsRead r = parseSettings(c.text, "f.toml");

@@ -101,7 +101,7 @@ TEST(RememberWindow, LeavesAloneWhatItCannotChangeSafelyAndSaysWhy) {
            Case{"window = 3\n", "window is not a table"},
            Case{"[[window]]\nwidth = 1\n", "window is not a table"},
            Case{"[window]\nwidth = = 3\n", "it does not parse (line 2: "},
-           Case{"# caf\xe9\n[window]\n", "it does not parse (line 1 is not UTF-8 text)"},
+           Case{"# caf\xe9\n[window]\n", "it does not parse (line 1: not UTF-8 text)"},
            // A width that is a table of its own cannot take a number in its place.
            Case{"[window.width]\nx = 1\n", "the new text would not"},
        }) {

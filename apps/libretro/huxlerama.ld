@@ -1,0 +1,5 @@
+/* The core shows the frontend its retro_* entry points and nothing else. */
+{
+  global: retro_*;
+  local: *;
+};
