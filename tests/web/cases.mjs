@@ -982,13 +982,17 @@ Object.assign(cases, {
     await sleep(800);
     await page.keyboard.up('ArrowRight');
     await sleep(200);
-    assert.ok((await state(page)).hero.x > saved.hero.x + 20, 'the hero walked on');
+    const walked = await state(page);
+    assert.ok(walked.hero.x > saved.hero.x + 20, 'the hero walked on');
     await page.keyboard.press('F9');
     await noteShown(page, 'Loaded');
     await sleep(200);
     const loaded = await state(page);
     assert.deepEqual(loaded.hero, saved.hero);
     assert.equal(loaded.currentRoom, saved.currentRoom);
+    // The game's recording ends where the state was loaded: it replays the walk, not the load.
+    const recorded = await page.evaluate(() => Module.UTF8ToString(Module._hux_recording()));
+    assert.deepEqual(huxsim(recorded, null, ['--random', '0']).state.hero, walked.hero);
     // Play goes on from the state: the hero walks again.
     await page.keyboard.down('ArrowRight');
     await sleep(800);
