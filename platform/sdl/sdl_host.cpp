@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "platform/player/player_input.h"
+#include "platform/player/rewind_key.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/scancodes.h"
@@ -117,9 +118,8 @@ struct SdlHost::Impl {
   EmuTime from = 0, until = 0, lastStamp = 0;
   // The counter reading at which the note shown goes, when one is.
   std::optional<std::uint64_t> noteUntil;
-  // The key held for rewind, while it is held; and a quit that came while rewinding, for the
-  // next idle().
-  std::optional<HostKey> rewindKey;
+  // The key held for rewind; and a quit that came while rewinding, for the next idle().
+  player::RewindKey rewindKey;
   bool quitPending = false;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
@@ -242,8 +242,8 @@ struct SdlHost::Impl {
           break;
         }
         const PlayerInput::Reaction r = input.key(place, typedBy(e.key.keysym), down, stamp(), out);
-        if (down && r.action == HostAction::rewind) rewindKey = place;
-        if (!down && rewindKey == place) rewindKey.reset();
+        if (down && r.action == HostAction::rewind) rewindKey.down(place);
+        if (!down) rewindKey.up(place);
         react(r);
         break;
       }
@@ -253,7 +253,7 @@ struct SdlHost::Impl {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
               // The keys the window no longer hears are all let go, the rewind's too.
-              rewindKey.reset();
+              rewindKey.letGo();
               react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -469,8 +469,8 @@ std::string SdlHost::note() const {
   return impl_->screen ? impl_->screen->note() : std::string();
 }
 
-bool SdlHost::rewindHeld() const {
-  return impl_->rewindKey.has_value();
+bool SdlHost::rewindHeld() {
+  return impl_->rewindKey.take();
 }
 
 bool SdlHost::rewindFor(std::int64_t ns) {
@@ -486,7 +486,7 @@ bool SdlHost::rewindFor(std::int64_t ns) {
       m.quit(swallowed);
     }
     if (m.events) m.pump(swallowed);
-    if (m.quitSent || !m.rewindKey) break;
+    if (m.quitSent || !m.rewindKey.held()) break;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (now >= end) break;
     const std::uint64_t ms = (end - now) * 1000 / SDL_GetPerformanceFrequency() + 1;
@@ -499,7 +499,7 @@ bool SdlHost::rewindFor(std::int64_t ns) {
     m.noteUntil.reset();
     if (m.screen) m.screen->setNote("");
   }
-  return m.rewindKey.has_value() && !m.quitSent;
+  return m.rewindKey.held() && !m.quitSent;
 }
 
 void SdlHost::clockSetTo(EmuTime at) {

@@ -105,8 +105,8 @@ class SdlHost : public Host {
   // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
   // are shown as capitals; characters the note's font lacks as spaces.
   void showNote(std::string_view text);
-  // Whether the rewind key is held.
-  bool rewindHeld() const;
+  // Whether the rewind key is held, or was pressed (and let go) since the last call.
+  bool rewindHeld();
   // While the program stands between two frames of a rewind: serves the window for `ns` of real
   // time, or less once the rewind key is let go or the window closed. Keys pressed meanwhile do
   // not reach the program; a quit reaches it at the next idle(). Whether the key is still held.
