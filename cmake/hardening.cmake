@@ -8,8 +8,13 @@ if(HUX_HARDENING AND NOT HUX_SANITIZE AND NOT HUX_FUZZ AND NOT EMSCRIPTEN)
   include(CheckPIESupported)
   check_pie_supported()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  # _FORTIFY_SOURCE needs the optimiser; a Debug build would only warn about it.
-  set(hux_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  # _FORTIFY_SOURCE needs the optimiser; a Debug build would only warn about it. A build type
+  # of one's own (Debian's None) optimises when its flags say so, as dpkg-buildflags' -O2 does.
+  set(hux_flags_optimise 0)
+  if(CMAKE_CXX_FLAGS MATCHES "(^| )-O([1-9sz]|fast)")
+    set(hux_flags_optimise 1)
+  endif()
+  set(hux_optimised "$<OR:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<AND:$<NOT:$<CONFIG:Debug>>,${hux_flags_optimise}>>")
   add_compile_options(
     "$<${hux_optimised}:-U_FORTIFY_SOURCE>"
     "$<${hux_optimised}:-D_FORTIFY_SOURCE=2>"

@@ -66,20 +66,14 @@ if(HUX_SDL)
 endif()
 hux_man_page(huxtool 1)
 
-# Debian's machine-readable copyright file, with the licence as it stands in LICENSE.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE hux_license)
-string(REGEX REPLACE "\n+$" "" hux_license "${hux_license}")
-string(REGEX REPLACE "\n\n" "\n.\n" hux_license "${hux_license}")
-string(REGEX REPLACE "\n" "\n " hux_license " ${hux_license}")
-set(HUX_LICENSE_TEXT "${hux_license}")
-configure_file(packaging/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
   COMMAND ${HUX_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(hux_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES README.md ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+# The licence in Debian's machine-readable format: the source package's own file.
+install(FILES README.md debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The .deb. Its dependencies come from the libraries the programs link (dpkg-shlibdeps).
@@ -96,6 +90,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/huxlerama/huxlerama)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_modes.cmake)
 # The summary above is the first line of the control file's description; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A hero walks, climbs, crawls and throws bombs through fifteen rooms in a row,
 past creatures that patrol, objects that fall and a train that rushes through.

@@ -29,13 +29,22 @@ void QuickStates::ask(bool& pending, const char* later) {
 }
 
 bool QuickStates::atFrame() {
+  tellLaterProblem(false);
   // Both asked within one frame: the save first, so that the load finds it the newest.
   if (saveAsked_) save();
   return loadAsked_ && load();
 }
 
+void QuickStates::tellLaterProblem(bool wait) {
+  if (auto why = store_.laterProblem(wait)) {
+    hooks_.problem(*why);
+    hooks_.note("Not saved: see " + hooks_.problemsShown);
+  }
+}
+
 void QuickStates::save() {
   saveAsked_ = false;
+  tellLaterProblem(true);
   takeSnapshot(program_, point_.frames(), snapshot_);
   if (auto why = store_.save(snapshot_)) {
     hooks_.problem(*why);
@@ -47,6 +56,8 @@ void QuickStates::save() {
 
 bool QuickStates::load() {
   loadAsked_ = false;
+  // The newest save is the one still being written, if there is one.
+  tellLaterProblem(true);
   StoredState stored = store_.newest();
   if (!stored.snapshot && stored.why.empty()) {
     hooks_.note("Nothing to load");

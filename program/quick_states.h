@@ -34,12 +34,16 @@ class QuickStates {
   void askSave();
   void askLoad();
   // At the start of each frame of play: saves or loads as asked. Whether it loaded a state.
+  // The problem of a save the store went on writing after the frame it was taken at is told
+  // at a later frame.
   bool atFrame();
 
  private:
   void ask(bool& pending, const char* what);
   void save();
   bool load();
+  // Tells the problem of a save written on since, once it is over (waiting for it: `wait`).
+  void tellLaterProblem(bool wait);
 
   Program& program_;
   SnapshotPoint& point_;

@@ -8,14 +8,14 @@ Rewind::Rewind(Program& program, SnapshotPoint& point, std::string offBecause, H
       offBecause_(std::move(offBecause)),
       hooks_(std::move(hooks)) {}
 
+void Rewind::pressed() {
+  if (offBecause_.empty() || offSaid_) return;
+  hooks_.note(offBecause_);
+  offSaid_ = true;
+}
+
 void Rewind::atFrame() {
-  if (!offBecause_.empty()) {
-    if (!offSaid_ && hooks_.held()) {
-      hooks_.note(offBecause_);
-      offSaid_ = true;
-    }
-    return;
-  }
+  if (!offBecause_.empty()) return;
   keep();
   if (hooks_.held()) rewind();
 }

@@ -29,11 +29,13 @@ class Rewind {
     std::function<void(const std::string&)> note;
   };
 
-  // `offBecause`, when not empty, is said (once, when the key is first held) instead.
+  // `offBecause`, when not empty, is said (once, when the key is first pressed) instead.
   Rewind(Program& program, SnapshotPoint& point, std::string offBecause, Hooks hooks);
 
   // At the start of each frame of play: keeps it, and rewinds while the key is held.
   void atFrame();
+  // The rewind key went down: while rewind is off, that is said (the first time).
+  void pressed();
   // Forgets every frame kept: what went before a state loaded is not this game's past.
   void clear() { ring_.clear(); }
   const player::RewindRing& ring() const { return ring_; }

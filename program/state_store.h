@@ -23,6 +23,12 @@ class StateStore {
   // Keeps `snapshot` as the newest state, letting go of the oldest past the few kept. Why not,
   // in full, when it cannot; then the states kept are as they were.
   virtual std::optional<std::string> save(const Snapshot& snapshot) = 0;
+  // The problem of a save the store went on with after save() returned (writing it out), once
+  // that is over, waiting for it with `wait`; nothing while it goes on, or when it went well.
+  virtual std::optional<std::string> laterProblem(bool wait) {
+    (void)wait;
+    return std::nullopt;
+  }
   // The newest state kept, when it is one this game took on this data; else why not.
   virtual StoredState newest() = 0;
 };

@@ -25,28 +25,40 @@ ensure_packages() {
     fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo may refuse (no password at hand, not in sudoers) as apt-get may fail: either way the
+  # line to run by hand comes last.
+  if ! "${sudo[@]}" apt-get update -qq ||
+     ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "error: the packages could not be installed." >&2
+    echo "       Install them yourself: apt-get install ${missing[*]}" >&2
+    return 1
+  fi
 }
 
-# What every build needs: the compiler's tools, SDL2 for the window and sound, libpng for the art
-# tools, GoogleTest, Google Benchmark and a JSON reader for the test and benchmark programs that
-# the build configures beside the game.
-BUILD_PACKAGES=(
+# What the release build needs (./play, the .deb, and a packager's build): the compiler's tools,
+# SDL2 for the window and sound, libpng for the art tools, and the libraries the programs are
+# built with. The one list of build dependencies: the README's packagers' section and
+# debian/control's Build-Depends name the same (a test holds them together); g++ is Debian's
+# build-essential there.
+RELEASE_PACKAGES=(
   "cmake:configures the build"
   "ninja-build:runs the build"
   "g++:compiles the game"
   "pkg-config:finds SDL2"
   "libsdl2-dev:the game's window, keyboard and sound"
   "libpng-dev:reads and writes PNG pictures in the art tools"
+  "libcli11-dev:reads the command lines of the game, huxtool and the other programs"
   "zlib1g-dev:packs the snapshots in the state files and checks their sums"
-  "libgtest-dev:the unit tests"
-  "libbenchmark-dev:the benchmarks"
-  "nlohmann-json3-dev:reads huxsim's JSON in the scenario tests"
   "libtomlplusplus-dev:reads the player's settings file"
   "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
+  "nlohmann-json3-dev:writes the game's state as JSON, and reads huxsim's in the tests"
   "scdoc:writes the manual pages"
-  "libcli11-dev:reads the command lines of huxtool and the other programs"
+)
+# Every other build configures the tests and benchmarks beside the game.
+BUILD_PACKAGES=(
+  "${RELEASE_PACKAGES[@]}"
+  "libgtest-dev:the unit tests"
+  "libbenchmark-dev:the benchmarks"
 )
 # What the tests need besides: a second compiler with the sanitizer and fuzzer run-times, and a
 # PCX reader to check the pictures against.
@@ -59,6 +71,7 @@ TEST_PACKAGES=(
   "file:lets CPack find the programs in the .deb"
   "lintian:checks the .deb as Debian checks its packages"
   "devscripts:hardening-check, which checks the programs' hardening"
+  "debhelper:builds the source package in debian/ with dpkg-buildpackage"
   "appstream:validates the AppStream metainfo"
   "desktop-file-utils:validates the desktop entry"
   "man-db:renders the manual pages, with groff's warnings"

@@ -2,7 +2,7 @@
 # The tests that start the game against a display server of their own (the window's, the demos'
 # and the packages'), each run again and again on two cores beside a busy loop, as on a small CI
 # machine under load: a start that fails only now and then shows up here. Run by hand, not in
-# the suite: 50 runs take about an hour and a half.
+# the suite: 50 runs take well over an hour.
 #   scripts/stress-window-tests.sh [RUNS] [BUILD_DIR]   (50 and build/ unless told)
 #   CORES=2,3 ...      the two cores to run on (0,1 unless told); two copies of the script on
 #                      other cores share out the runs
@@ -13,9 +13,16 @@ set -euo pipefail
 runs=${1:-50}
 build=$(realpath "${2:-build}")
 cores=${CORES:-0,1}
-tests=${TESTS:-'^(demo_record_play|demo_killed|sdl_desktop|sdl_no_gl|sdl_no_display|xvfb_clients|install\.layout|install\.deb)$'}
 log=$build/stress-window-tests.log
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no build in $build" >&2; exit 1; }
+# Unless told: every test whose command names with-xvfb.sh, and the packages' tests, which start
+# the installed game under it.
+tests=${TESTS:-$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+import json, re, sys
+names = [t["name"] for t in json.load(sys.stdin)["tests"]
+         if any("with-xvfb.sh" in a for a in t.get("command", []))
+         or t["name"] in ("install.layout", "install.deb")]
+print("^(" + "|".join(re.escape(n) for n in names) + ")$")')}
 
 taskset -c "$cores" bash -c 'while :; do :; done' &
 busy=$!

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hux_window_icon.h"
 #include "platform/sdl/data_folder.h"
@@ -38,8 +39,8 @@ struct PlayerOptions {
 bool parseWindowSize(const std::string& s, int& w, int& h) {
   char x = 0, rest = 0;
   std::istringstream in(s);
-  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) && w >= 1 && h >= 1 &&
-         w <= 16384 && h <= 16384;
+  return static_cast<bool>(in >> w >> x >> h) && x == 'x' && !(in >> rest) &&
+         w >= hux::kMinWindowWidth && h >= hux::kMinWindowHeight && w <= 16384 && h <= 16384;
 }
 
 void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
@@ -51,7 +52,7 @@ void addPlayerOptions(CLI::App& app, PlayerOptions& o) {
           [](std::string& s) {
             int w = 0, h = 0;
             if (parseWindowSize(s, w, h)) return std::string();
-            return std::string("wants WIDTHxHEIGHT, e.g. 960x720: ") + s;
+            return std::string("wants WIDTHxHEIGHT of at least 320x240, e.g. 960x720: ") + s;
           },
           ""));
   app.add_option("--scale", o.scale, "How the picture fills the window: sharp, nearest, smooth")
@@ -126,10 +127,12 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
              const hux::DemoOptions& demoOptions) {
   // The keys reach the quick states only once they are made, after the program.
   hux::QuickStates* states = nullptr;
-  host.onPlayerAction = [&states](hux::HostAction action) {
-    if (!states) return;
+  hux::Rewind* rewinding = nullptr;
+  host.onPlayerAction = [&states, &rewinding](hux::HostAction action) {
+    if (!states || !rewinding) return;
     if (action == hux::HostAction::quickSave) states->askSave();
     if (action == hux::HostAction::quickLoad) states->askLoad();
+    if (action == hux::HostAction::rewind) rewinding->pressed();
   };
   hux::SdlHost sdl(std::move(host));
   demo.onNotice([&sdl](const std::string& line) { sdl.showNote(line); });
@@ -166,6 +169,7 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
     rewind.atFrame();
   };
   states = &quick;
+  rewinding = &rewind;
   GameEnd end;
   end.code = demo.run(program);
   end.window = sdl.windowState();
@@ -185,6 +189,12 @@ void rememberWindow(const std::string& settingsPath, const hux::SdlHost::WindowS
   const std::string error =
       hux::rememberWindow(settingsPath, now.width, now.height, now.fullscreen);
   if (!error.empty()) std::cerr << "huxlerama: " << error << '\n';
+}
+
+std::vector<std::string> gameFileNames() {
+  std::vector<std::string> names;
+  for (const hux::DataFile& f : hux::kDataFiles) names.emplace_back(f.name);
+  return names;
 }
 
 }  // namespace
@@ -217,6 +227,10 @@ int main(int argc, char** argv) {
   if (!data.error.empty()) {
     std::cerr << "huxlerama: " << data.error << '\n';
     return kDataExit;
+  }
+  if (const std::string notice = hux::emptyDataFolderNotice(data.folder, gameFileNames());
+      !notice.empty()) {
+    std::cerr << "huxlerama: " << notice << '\n';
   }
   hux::PcConfig config;
   config.fileSystem = std::make_shared<hux::PosixFileSystem>(data.folder);

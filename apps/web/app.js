@@ -206,7 +206,9 @@
   // it for full screen.
   function queue(code, down, key = '', taken = false) {
     if (!Module._hux_key) return;
-    const typed = /^[a-z0-9]$/i.test(key) ? key.toLowerCase().charCodeAt(0) : 0;
+    // Letters and digits by what they type; the keypad's digits are keys of their own.
+    const typed = !code.startsWith('Numpad') && /^[a-z0-9]$/i.test(key) ?
+      key.toLowerCase().charCodeAt(0) : 0;
     return act(withString(code, (p) => Module._hux_key(p, typed, down ? 1 : 0, taken ? 1 : 0,
       performance.now())));
   }

@@ -50,8 +50,9 @@ std::optional<int> exitCode;
 std::vector<std::int32_t> draws;
 // The time of day the next game's PC starts at, from a demo given before it began.
 std::optional<hux::TimeOfDay> startClock;
-// The running game's quick save and load, for the keys that ask for them.
+// The running game's quick save and load and its rewind, for the keys that ask for them.
 hux::QuickStates* quick = nullptr;
+hux::Rewind* rewinding = nullptr;
 // Whether the game about to start plays a demo given to the page.
 bool playsDemo = false;
 // Whether the game's own recording was ended early, by a state loaded or a rewind.
@@ -85,6 +86,7 @@ const char* kept(std::string text) {
 int carryOut(hux::HostAction action) {
   if (quick && action == hux::HostAction::quickSave) quick->askSave();
   if (quick && action == hux::HostAction::quickLoad) quick->askLoad();
+  if (rewinding && action == hux::HostAction::rewind) rewinding->pressed();
   return static_cast<int>(action);
 }
 
@@ -300,8 +302,10 @@ int main(int argc, char** argv) {
       rewind.atFrame();
     };
     quick = &states;
+    rewinding = &rewind;
     exitCode = game.run();
     quick = nullptr;
+    rewinding = nullptr;
     demo.finish(game.pc.now());
     web.ended(*exitCode);
     recording = nullptr;

@@ -135,7 +135,7 @@
       render();
       return;
     }
-    const typed = /^[a-z0-9]$/i.test(e.key) ? e.key.charCodeAt(0) : 0;
+    const typed = !e.code.startsWith('Numpad') && /^[a-z0-9]$/i.test(e.key) ? e.key.charCodeAt(0) : 0;
     const name = text(call(e.code, (p) => Module._hux_key_name(p, typed)));
     if (!name) {
       problems = [`That key cannot be bound; ${action} keeps its keys.`];
@@ -187,7 +187,6 @@
         if (ours === undefined || ours < 0 || !!was.buttons[ours] === b.pressed) return;
         was.buttons[ours] = b.pressed;
         if (b.pressed && P().start()) return;
-        if (b.pressed && P().paused() && ours !== 4) P().resume();
         P().act(Module._hux_pad_button(g.index, ours, b.pressed ? 1 : 0, now));
       });
       g.axes.slice(0, 4).forEach((a, i) => {

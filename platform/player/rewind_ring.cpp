@@ -18,40 +18,54 @@ std::uint32_t word(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-// The byte of `s` at i, 0 past its end: states of two lengths differ in the longer one's tail.
-std::uint8_t at(std::span<const std::uint8_t> s, std::size_t i) {
-  return i < s.size() ? s[i] : 0;
+// Word w (eight bytes) of `s`, 0 past its end: states of two lengths differ in the longer
+// one's tail.
+std::uint64_t wordOf(std::span<const std::uint8_t> s, std::size_t w) {
+  std::size_t i = w * 8;
+  std::uint64_t v = 0;
+  if (i + 8 <= s.size()) {
+    std::memcpy(&v, s.data() + i, 8);
+  } else if (i < s.size()) {
+    std::memcpy(&v, s.data() + i, s.size() - i);
+  }
+  return v;
 }
 
-// The runs where `a` and `b` differ, appended to `out`.
+// The runs of words where `a` and `b` differ, appended to `out`: the count of equal words
+// before each, its length in words, and the two states' words XORed.
 void encodeRuns(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                 std::vector<std::uint8_t>& out) {
-  std::size_t n = std::max(a.size(), b.size());
-  std::size_t common = std::min(a.size(), b.size());
-  std::size_t i = 0, last = 0;
-  while (i < n) {
-    // Equal stretches are passed eight bytes at a time.
-    while (i + 8 <= common && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
-    while (i < n && at(a, i) == at(b, i)) ++i;
-    if (i >= n) break;
-    std::size_t start = i;
-    // A run goes on over short equal gaps: a gap of under eight bytes costs less inside it.
+  std::size_t words = (std::max(a.size(), b.size()) + 7) / 8;
+  std::size_t common = std::min(a.size(), b.size()) / 8;
+  std::size_t w = 0, last = 0;
+  while (w < words) {
+    // Equal stretches, most of a state, are passed a block at a time.
+    while (w + 32 <= common && std::memcmp(a.data() + w * 8, b.data() + w * 8, 256) == 0) w += 32;
+    while (w < words && wordOf(a, w) == wordOf(b, w)) ++w;
+    if (w >= words) break;
+    std::size_t start = w;
+    // A run goes on over one equal word: a gap that short costs less inside it.
     std::size_t equal = 0;
-    while (i < n && equal < 8) {
-      equal = at(a, i) == at(b, i) ? equal + 1 : 0;
-      ++i;
+    while (w < words && equal < 2) {
+      equal = wordOf(a, w) == wordOf(b, w) ? equal + 1 : 0;
+      ++w;
     }
-    std::size_t end = i - equal;
+    std::size_t end = w - equal;
     putWord(out, static_cast<std::uint32_t>(start - last));
     putWord(out, static_cast<std::uint32_t>(end - start));
-    for (std::size_t k = start; k < end; ++k) out.push_back(at(a, k) ^ at(b, k));
+    std::size_t at = out.size();
+    out.resize(at + (end - start) * 8);
+    for (std::size_t k = start; k < end; ++k) {
+      std::uint64_t x = wordOf(a, k) ^ wordOf(b, k);
+      std::memcpy(out.data() + at + (k - start) * 8, &x, 8);
+    }
     last = end;
   }
 }
 
 }  // namespace
 
-void RewindRing::push(std::int64_t at, std::span<const std::uint8_t> state) {
+void RewindRing::push(std::int64_t at, std::vector<std::uint8_t>& state) {
   if (has_) {
     Step step;
     if (!spare_.empty()) {
@@ -65,7 +79,9 @@ void RewindRing::push(std::int64_t at, std::span<const std::uint8_t> state) {
     stepBytes_ += step.runs.capacity();
     steps_.push_back(std::move(step));
   }
-  newest_.assign(state.begin(), state.end());
+  // The caller's buffer becomes the newest and the old newest goes back to be filled again: no
+  // copy of a whole state a frame.
+  newest_.swap(state);
   newestAt_ = at;
   has_ = true;
   while (!steps_.empty() && steps_.front().at < at - span_) {
@@ -77,18 +93,22 @@ void RewindRing::push(std::int64_t at, std::span<const std::uint8_t> state) {
 
 void RewindRing::stepBack() {
   Step& step = steps_.back();
-  std::size_t n = std::max<std::size_t>(step.length, newest_.size());
-  newest_.resize(n, 0);
+  std::size_t words = (std::max<std::size_t>(step.length, newest_.size()) + 7) / 8;
+  newest_.resize(words * 8, 0);
   const std::uint8_t* p = step.runs.data();
   const std::uint8_t* end = p + step.runs.size();
-  std::size_t i = 0;
+  std::size_t w = 0;
   while (p < end) {
-    i += word(p);
+    w += word(p);
     std::uint32_t length = word(p + 4);
     p += 8;
-    for (std::uint32_t k = 0; k < length; ++k) newest_[i + k] ^= p[k];
-    p += length;
-    i += length;
+    for (std::uint32_t k = 0; k < length; ++k, ++w, p += 8) {
+      std::uint64_t v, x;
+      std::memcpy(&v, newest_.data() + w * 8, 8);
+      std::memcpy(&x, p, 8);
+      v ^= x;
+      std::memcpy(newest_.data() + w * 8, &v, 8);
+    }
   }
   newest_.resize(step.length);
   newestAt_ = step.at;

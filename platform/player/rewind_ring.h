@@ -16,8 +16,9 @@ class RewindRing {
   // States older than `span` before the newest are let go.
   explicit RewindRing(std::int64_t span) : span_(span) {}
 
-  // Keeps `state`, taken at moment `at`, as the newest.
-  void push(std::int64_t at, std::span<const std::uint8_t> state);
+  // Keeps `state`, taken at moment `at`, as the newest; `state` is left holding a buffer of the
+  // ring's to fill again (its contents are then of no use).
+  void push(std::int64_t at, std::vector<std::uint8_t>& state);
   // Whether there is a state before the newest to go back to.
   bool canStepBack() const { return !steps_.empty(); }
   // Lets the newest state go: the one before becomes the newest. Only when canStepBack().
@@ -32,8 +33,8 @@ class RewindRing {
 
  private:
   // What turns a state back into the one before it: its moment, its length, and the runs of
-  // bytes where the two differ, each as the gap of equal bytes before it, its length, and the
-  // two states' bytes XORed.
+  // eight-byte words where the two differ, each as the gap of equal words before it, its
+  // length, and the two states' words XORed.
   struct Step {
     std::int64_t at = 0;
     std::uint32_t length = 0;

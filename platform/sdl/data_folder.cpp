@@ -1,5 +1,6 @@
 #include "platform/sdl/data_folder.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace hux {
@@ -40,6 +41,25 @@ DataFolderChoice findDataFolder(const std::string& fromCommandLine,
     }
   }
   return {".", ""};
+}
+
+std::string emptyDataFolderNotice(const std::string& folder,
+                                  const std::vector<std::string>& names) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = lower(it->path().filename().string());
+    for (const std::string& wanted : names) {
+      if (name == lower(wanted)) return {};
+    }
+  }
+  const fs::path shown = fs::absolute(folder, ec).lexically_normal();
+  return "the data folder " + (ec ? folder : shown.string()) +
+         " holds none of the game's files: the window stays black until the game stops for "
+         "want of its first sprite set";
 }
 
 std::string executableFolder() {

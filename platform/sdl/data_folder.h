@@ -2,6 +2,7 @@
 // Where the game's pictures and sprites are: the folder the emulated PC starts in.
 
 #include <string>
+#include <vector>
 
 namespace hux {
 
@@ -20,6 +21,11 @@ DataFolderChoice findDataFolder(const std::string& fromCommandLine,
                                 const std::string& fromEnvironment, const std::string& fromSettings,
                                 const std::string& executableFolder,
                                 const std::string& installedRelative, const std::string& marker);
+
+// One line naming `folder` when it holds none of the files `names` (compared as DOS compares
+// names, whatever their case), for a start that would otherwise show a black window without a
+// word; "" when it holds one of them.
+std::string emptyDataFolderNotice(const std::string& folder, const std::vector<std::string>& names);
 
 // The folder of the running executable, or "" when it cannot be told.
 std::string executableFolder();

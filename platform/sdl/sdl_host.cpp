@@ -14,7 +14,6 @@
 #include <iostream>
 
 #include "platform/player/player_input.h"
-#include "platform/player/rewind_key.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/scancodes.h"
@@ -118,8 +117,9 @@ struct SdlHost::Impl {
   EmuTime from = 0, until = 0, lastStamp = 0;
   // The counter reading at which the note shown goes, when one is.
   std::optional<std::uint64_t> noteUntil;
-  // The key held for rewind; and a quit that came while rewinding, for the next idle().
-  player::RewindKey rewindKey;
+  // The key held for rewind, while it is held; and a quit that came while rewinding, for the
+  // next idle().
+  std::optional<HostKey> rewindKey;
   bool quitPending = false;
   // When SDL is next asked for news regardless of the X connection, in counter ticks.
   std::uint64_t nextPump = 0;
@@ -131,16 +131,27 @@ struct SdlHost::Impl {
     if (!audioWanted) return;
     audioWanted = false;
     const std::uint64_t before = SDL_GetPerformanceCounter();
+    std::string why;
     {
       StderrMuted quiet;
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         audioOn = true;
         audio = SdlAudio::open(clock);
         if (!audio) {
+          why = SDL_GetError();
           SDL_QuitSubSystem(SDL_INIT_AUDIO);
           audioOn = false;
         }
+      } else {
+        why = SDL_GetError();
       }
+    }
+    if (!audio && screen) {
+      // The game plays on silently, but the player is told why there is no sound (without a
+      // window it ends at once, with the line that says so).
+      std::cerr << "huxlerama: no sound device could be opened"
+                << (why.empty() ? std::string() : " (" + why + ")") << "; playing without sound"
+                << std::endl;
     }
     // The emulated clock stands still while the card is looked for, as a slow disk would stop
     // it: the program does not rush to catch up afterwards.
@@ -187,8 +198,7 @@ struct SdlHost::Impl {
         if (screen) screen->toggleFullscreen();
         break;
       case HostAction::rewind:
-        // Held, not pressed: handle() follows the key.
-        break;
+        // Held, not pressed: handle() follows the key; the program hears of the press.
       case HostAction::quickSave:
       case HostAction::quickLoad:
         if (options.onPlayerAction) options.onPlayerAction(r.action);
@@ -214,9 +224,19 @@ struct SdlHost::Impl {
     const std::string error = options.writePng(path, screen->pixels(), palette);
     if (error.empty()) {
       std::cout << "Screenshot saved to " << path << std::endl;
+      const std::size_t slash = path.find_last_of('/');
+      showNote("Saved " + (slash == std::string::npos ? path : path.substr(slash + 1)));
     } else {
       std::cerr << "huxlerama: screenshot: " << error << std::endl;
     }
+  }
+
+  // A line over the picture for kNoteMs.
+  void showNote(std::string_view text) {
+    if (!screen) return;
+    screen->setNote(std::string(text));
+    noteUntil = SDL_GetPerformanceCounter() +
+                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
   }
 
   void handle(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -235,6 +255,7 @@ struct SdlHost::Impl {
         const SDL_Scancode code = e.key.keysym.scancode;
         const bool down = e.type == SDL_KEYDOWN;
         const HostKey place = placeOf(e.key.keysym);
+        if (place == 0) break;  // a key the PC keyboard has not, which stands for nothing
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
         if (down && enter && (e.key.keysym.mod & KMOD_ALT) && !input.keyDown(place)) {
           // Alt+Enter is the window's; the Enter's release is not the program's either.
@@ -242,8 +263,8 @@ struct SdlHost::Impl {
           break;
         }
         const PlayerInput::Reaction r = input.key(place, typedBy(e.key.keysym), down, stamp(), out);
-        if (down && r.action == HostAction::rewind) rewindKey.down(place);
-        if (!down) rewindKey.up(place);
+        if (down && r.action == HostAction::rewind) rewindKey = place;
+        if (!down && rewindKey == place) rewindKey.reset();
         react(r);
         break;
       }
@@ -253,7 +274,7 @@ struct SdlHost::Impl {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
               // The keys the window no longer hears are all let go, the rewind's too.
-              rewindKey.letGo();
+              rewindKey.reset();
               react(input.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, stamp(), out));
               break;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -458,19 +479,15 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
 }
 
 void SdlHost::showNote(std::string_view text) {
-  Impl& m = *impl_;
-  if (!m.screen) return;
-  m.screen->setNote(std::string(text));
-  m.noteUntil = SDL_GetPerformanceCounter() +
-                static_cast<std::uint64_t>(kNoteMs) * SDL_GetPerformanceFrequency() / 1000;
+  impl_->showNote(text);
 }
 
 std::string SdlHost::note() const {
   return impl_->screen ? impl_->screen->note() : std::string();
 }
 
-bool SdlHost::rewindHeld() {
-  return impl_->rewindKey.take();
+bool SdlHost::rewindHeld() const {
+  return impl_->rewindKey.has_value();
 }
 
 bool SdlHost::rewindFor(std::int64_t ns) {
@@ -486,7 +503,7 @@ bool SdlHost::rewindFor(std::int64_t ns) {
       m.quit(swallowed);
     }
     if (m.events) m.pump(swallowed);
-    if (m.quitSent || !m.rewindKey.held()) break;
+    if (m.quitSent || !m.rewindKey) break;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (now >= end) break;
     const std::uint64_t ms = (end - now) * 1000 / SDL_GetPerformanceFrequency() + 1;
@@ -499,7 +516,7 @@ bool SdlHost::rewindFor(std::int64_t ns) {
     m.noteUntil.reset();
     if (m.screen) m.screen->setNote("");
   }
-  return m.rewindKey.held() && !m.quitSent;
+  return m.rewindKey.has_value() && !m.quitSent;
 }
 
 void SdlHost::clockSetTo(EmuTime at) {

@@ -61,8 +61,8 @@ class SdlHost : public Host {
     bool gamepads = true;
     // The screenshot key's writer; without one the key does nothing.
     PngWriter writePng;
-    // Called for the player's actions the host leaves to the program (quick save and load),
-    // from within idle(); without it those keys do nothing.
+    // Called for the player's actions the host leaves to the program (quick save and load, and
+    // the press of the rewind key), from within idle(); without it those keys do nothing.
     std::function<void(HostAction)> onPlayerAction;
   };
 
@@ -70,9 +70,10 @@ class SdlHost : public Host {
   // the first tone, whichever comes first, so that its slow start does not hold back the first
   // picture. Neither is required: with no desktop to show a window on (including SDL's
   // offscreen and dummy video drivers, unless SDL_VIDEODRIVER asks for them) hasDisplay() is
-  // false and there is no window; with no sound card the speaker is silent. Closing the window, its
-  // destruction by another program, and an interrupt or termination signal (Ctrl+C, SIGTERM) arrive
-  // as a quit event in idle(); the signal's number is then stopSignal().
+  // false and there is no window; with no sound card the speaker is silent, and with a window one
+  // line on standard error says so. Closing the window, its destruction by another program, and an
+  // interrupt or termination signal (Ctrl+C, SIGTERM) arrive as a quit event in idle(); the
+  // signal's number is then stopSignal().
   SdlHost() : SdlHost(Options{}) {}
   explicit SdlHost(Options options);
   ~SdlHost() override;
@@ -105,8 +106,8 @@ class SdlHost : public Host {
   // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like. Letters
   // are shown as capitals; characters the note's font lacks as spaces.
   void showNote(std::string_view text);
-  // Whether the rewind key is held, or was pressed (and let go) since the last call.
-  bool rewindHeld();
+  // Whether the rewind key is held.
+  bool rewindHeld() const;
   // While the program stands between two frames of a rewind: serves the window for `ns` of real
   // time, or less once the rewind key is let go or the window closed. Keys pressed meanwhile do
   // not reach the program; a quit reaches it at the next idle(). Whether the key is still held.

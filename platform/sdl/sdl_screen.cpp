@@ -73,10 +73,11 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int x = options.x ? *options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = options.y ? *options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  s->window_ = SDL_CreateWindow(options.title.c_str(), x, y, std::max(1, options.width),
-                                std::max(1, options.height),
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  s->window_ = SDL_CreateWindow(
+      options.title.c_str(), x, y, std::max(kMinWindowWidth, options.width),
+      std::max(kMinWindowHeight, options.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s->window_) return nullptr;
+  SDL_SetWindowMinimumSize(s->window_, kMinWindowWidth, kMinWindowHeight);
   if (options.icon.rgba) {
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(options.icon.rgba), options.icon.width, options.icon.height, 32,
@@ -336,8 +337,17 @@ void SdlScreen::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!fullscreen() &&
+              (e.window.data1 < kMinWindowWidth || e.window.data2 < kMinWindowHeight)) {
+            // Only a window manager holds a window to its minimum; without one, or against
+            // another program resizing it, the window takes its size back itself.
+            SDL_SetWindowSize(window_, std::max(kMinWindowWidth, e.window.data1),
+                              std::max(kMinWindowHeight, e.window.data2));
+          }
+          redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           redraw();  // everything is sent again, bars included
           break;
@@ -405,10 +415,9 @@ void SdlScreen::toggleFullscreen() {
 }
 
 std::pair<int, int> SdlScreen::windowedSize() const {
-  if (fullscreen()) return {windowed_.w, windowed_.h};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return {w, h};
+  int w = windowed_.w, h = windowed_.h;
+  if (!fullscreen()) SDL_GetWindowSize(window_, &w, &h);
+  return {std::max(kMinWindowWidth, w), std::max(kMinWindowHeight, h)};
 }
 std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
@@ -445,7 +454,7 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
 }
 
 void SdlScreen::resize(int width, int height) {
-  SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+  SDL_SetWindowSize(window_, std::max(kMinWindowWidth, width), std::max(kMinWindowHeight, height));
 }
 
 }  // namespace hux

@@ -232,8 +232,8 @@ SettingsRead parseSettings(std::string_view text, const std::string& path) {
   r.unknownKeys(root, "", {"window", "play", "sound", "keys", "gamepad"});
   if (const toml::table* t = r.table(root, "window")) {
     r.unknownKeys(*t, "window", {"width", "height", "x", "y", "fullscreen", "scale"});
-    r.integer(*t, "window", "width", 1, 16384, s.window.width);
-    r.integer(*t, "window", "height", 1, 16384, s.window.height);
+    r.integer(*t, "window", "width", kMinWindowWidth, 16384, s.window.width);
+    r.integer(*t, "window", "height", kMinWindowHeight, 16384, s.window.height);
     r.integer(*t, "window", "x", -16384, 16384, s.window.x);
     r.integer(*t, "window", "y", -16384, 16384, s.window.y);
     r.boolean(*t, "window", "fullscreen", s.window.fullscreen);
@@ -294,16 +294,22 @@ std::string defaultSettingsText() {
   t += "# Huxlerama's settings. A value that cannot be used is reported when the game starts,\n";
   t += "# and its default is used instead. Delete the file to have every default back.\n\n";
   t += "[window]\n";
-  t += "# The window's size in pixels; the game remembers it when it ends.\n";
+  t += "# The window's size in pixels, at least 320 x 240; the game remembers it when it ends.\n";
   t += "width = " + std::to_string(d.window.width) + "\n";
   t += "height = " + std::to_string(d.window.height) + "\n";
   t += "# Where the window opens on the desktop; without these the desktop decides.\n";
   t += "# x = 100\n# y = 100\n";
   t += "# Start in full screen (Alt+Enter switches); remembered when the game ends.\n";
   t += "fullscreen = false\n";
-  t += "# How the 320 x 200 picture fills the window, always 4:3: \"sharp\" (every picture pixel\n";
-  t += "# enlarged by a whole number, then smoothly to the window's size), \"nearest\" (whole\n";
-  t += "# multiples only, black bars around) or \"smooth\" (blurred between pixels).\n";
+  t += "# How the 320 x 200 picture fills the window: \"sharp\" (every picture pixel enlarged\n";
+  t += "# by a whole number, then smoothly to the largest 4:3 size that fits), \"smooth\" "
+       "(blurred\n";
+  t += "# between pixels, at that size) or \"nearest\" (every picture pixel the largest whole\n";
+  t +=
+      "# number of window pixels wide and tall, as near 1.2 times as tall as wide as fits, black\n";
+  t += "# bars around). So \"nearest\" is 4:3 only at some sizes: a window of\n";
+  t += "# 960 x 720: 960 x 600, 1280 x 960: 1280 x 800, 1920 x 1080: 1280 x 1000,\n";
+  t += "# 2560 x 1440: 1920 x 1400, and exactly 4:3 at 1600 x 1200: 1600 x 1200.\n";
   t += "scale = \"sharp\"\n\n";
   t += "[play]\n";
   t += "# Pause when the window loses the keyboard focus (it always pauses when minimised).\n";

@@ -23,6 +23,11 @@ enum class Scale : std::uint8_t {
 };
 std::optional<Scale> scaleFromName(std::string_view name);
 
+// The smallest window the game opens or keeps: a quarter of 640 x 480, where the picture's
+// pixels are still whole.
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+
 struct Settings {
   struct Window {
     int width = 960, height = 720;

@@ -16,9 +16,17 @@ namespace {
 // handler for the whole process; every other error goes on to the handler before ours.
 std::atomic<unsigned long> watched{0};
 std::atomic<bool> windowGone{false};
+// A window asked about that may no longer exist: an error about it is the answer.
+std::atomic<unsigned long> probed{0};
+std::atomic<bool> probeFailed{false};
 XErrorHandler previous = nullptr;
 
 int onError(Display* display, XErrorEvent* e) {
+  const unsigned long p = probed.load();
+  if (p != 0 && e->resourceid == p) {
+    probeFailed = true;
+    return 0;
+  }
   const unsigned long w = watched.load();
   if (w != 0 && (e->resourceid == w || windowGone.load())) {
     // Drawing into a window that is no more: the program ends the way the close button ends it.
@@ -62,19 +70,38 @@ bool X11Link::queued() const {
   return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
 }
 
-bool X11Link::hasWindowManager() const {
-  auto* d = static_cast<Display*>(display_);
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
+namespace {
+
+// The window that `owner`'s _NET_SUPPORTING_WM_CHECK names, or None. An error (`owner` gone)
+// counts as no answer.
+Window supportingWindow(Display* d, Window owner, Atom check) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &after, &data) == Success &&
-                     type == XA_WINDOW && count == 1;
+  probed = owner;
+  probeFailed = false;
+  const bool read = XGetWindowProperty(d, owner, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                       &count, &after, &data) == Success;
+  probed = 0;
+  Window named = None;
+  if (read && !probeFailed && type == XA_WINDOW && format == 32 && count == 1 && data) {
+    named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  }
   if (data) XFree(data);
-  return found;
+  return named;
+}
+
+}  // namespace
+
+bool X11Link::hasWindowManager() const {
+  auto* d = static_cast<Display*>(display_);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  // A manager that died leaves the root's property behind, naming a window that is gone: the
+  // manager's own window must still exist and name itself.
+  const Window named = supportingWindow(d, DefaultRootWindow(d), check);
+  return named != None && supportingWindow(d, named, check) == named;
 }
 
 void X11Link::settle() const {

@@ -67,7 +67,7 @@ void WebHost::begin() {
   lastStamp_ = from_ = until_ = 0;
   stoppedAt_.reset();
   pending_.clear();
-  rewindKey_ = {};
+  rewindKey_.reset();
   if (input_.paused()) huxSetPaused(0);
   input_.reset();
   capture_.clear();
@@ -119,8 +119,8 @@ HostAction WebHost::key(std::string_view code, char typed, bool down, bool taken
   const EmuTime at = stamp(atMs);
   if (taken) return react(input_.keyAs(place, {0, HostAction::fullscreen}, down, at, pending_));
   const PlayerInput::Reaction r = input_.key(place, typed, down, at, pending_);
-  if (down && r.action == HostAction::rewind) rewindKey_.down(place);
-  if (!down) rewindKey_.up(place);
+  if (down && r.action == HostAction::rewind) rewindKey_ = place;
+  if (!down && rewindKey_ == place) rewindKey_.reset();
   return react(r);
 }
 
@@ -138,12 +138,12 @@ void WebHost::padGone(int pad, double atMs) {
 
 void WebHost::focus(bool has, double atMs) {
   // The keys the page no longer hears are all let go, the rewind's too.
-  rewindKey_.letGo();
+  rewindKey_.reset();
   react(input_.focus(has, stamp(atMs), pending_));
 }
 
 void WebHost::hidden(bool is, double atMs) {
-  rewindKey_.letGo();
+  rewindKey_.reset();
   react(input_.hidden(is, stamp(atMs), pending_));
 }
 
@@ -167,13 +167,13 @@ bool WebHost::rewindFor(std::int64_t ns) {
   for (;;) {
     // The keys pressed meanwhile go nowhere: the program is not running.
     pending_.clear();
-    if (!rewindKey_.held()) break;
+    if (!rewindKey_) break;
     const double left = end - emscripten_get_now();
     if (left <= 0) break;
     emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil(left), 1.0, 50.0)));
   }
   pending_.clear();
-  return rewindKey_.held();
+  return rewindKey_.has_value();
 }
 
 void WebHost::clockSetTo(EmuTime at) {

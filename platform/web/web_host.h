@@ -19,7 +19,6 @@
 #include "platform/capture.h"
 #include "platform/host.h"
 #include "platform/player/player_input.h"
-#include "platform/player/rewind_key.h"
 
 namespace hux {
 
@@ -76,8 +75,8 @@ class WebHost : public Host {
   static constexpr int kNoteMs = 2000;
   // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like.
   void showNote(std::string_view text);
-  // Whether the rewind key is held, or was pressed (and let go) since the last call.
-  bool rewindHeld() { return rewindKey_.take(); }
+  // Whether the rewind key is held.
+  bool rewindHeld() const { return rewindKey_.has_value(); }
   // While the program stands between two frames of a rewind: lets the page run for `ns` of real
   // time, or less once the rewind key is let go. Keys pressed meanwhile do not reach the
   // program. Whether the key is still held.
@@ -135,7 +134,8 @@ class WebHost : public Host {
   std::size_t next_ = 0;
   std::optional<EmuTime> stopAt_, stoppedAt_;
   bool replaying_ = false;
-  player::RewindKey rewindKey_;
+  // The key held for rewind, while it is held.
+  std::optional<HostKey> rewindKey_;
 
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint32_t> colours_;

@@ -2,7 +2,8 @@
 # The Debian package as a packager makes it and a player meets it: the release preset built in a
 # folder of its own, `--target package`, lintian on the .deb, hardening-check on its programs,
 # the same tree installed into a scratch DESTDIR, and the packaged game started under Xvfb with
-# its title on standard output and its title picture in the window. As root (CI) the package is
+# its title on standard output and its title picture in the window; packed again under umask
+# 0002, the package is the same file. As root (CI) the package is
 # installed with apt-get, started from the PATH and purged again; elsewhere it is unpacked with
 # dpkg -x and started from there.
 #   deb_test.sh SOURCE_DIR WORK_DIR WERROR DATA_FILE...   (the data files the game reads)
@@ -28,6 +29,10 @@ trap cleanup EXIT
 # The settings file the game writes on its first start goes into the scratch folder too.
 export XDG_CONFIG_HOME=$scratch/config
 fail() { echo "FAIL: $*"; exit 1; }
+# As a packager makes a reproducible package: the time of the newest changelog entry, and the
+# usual umask (the one under 0002 comes below).
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Timestamp)}
+umask 0022
 
 # Two jobs: the test runs beside the rest of the suite.
 { cmake --preset release -S "$source_dir" -B "$build" -DHUX_WERROR="$werror" &&
@@ -43,6 +48,15 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "huxlerama_${version}_amd64.deb" ] || fail "the package is named $(basename "$deb")"
 
 status=0
+# A builder whose umask lets the group write gets the very same package.
+(umask 0002 && cd "$build" && cpack -G DEB -B "$work/umask0002") >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack under umask 0002"; }
+other=$work/umask0002/$(basename "$deb")
+if ! cmp -s "$deb" "$other"; then
+  echo "FAIL: the package made under umask 0002 differs:"
+  diff <(dpkg-deb -c "$deb" | awk '{ print $1, $6 }') <(dpkg-deb -c "$other" | awk '{ print $1, $6 }')
+  status=1
+fi
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "FAIL: section is not games"; status=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libpng16-16 libc6; do
@@ -57,6 +71,14 @@ grep -q '^[EW]: ' <<<"$tags" && { echo "FAIL: lintian found errors or warnings";
 dpkg -x "$deb" "$scratch/unpacked" || fail "dpkg -x"
 hardening-check --nocfprotection "$scratch/unpacked/usr/libexec/huxlerama/huxlerama" \
   "$scratch/unpacked/usr/games/huxtool" || { echo "FAIL: hardening-check"; status=1; }
+
+# The manual page's FILES are where the package puts them (the settings are the player's).
+files=$(MANWIDTH=200 man -l "$scratch/unpacked/usr/share/man/man6/huxlerama.6.gz" 2>/dev/null |
+  sed -n '/^FILES/,/^SEE ALSO/s|^       \(/[^ ]*\)$|\1|p')
+[ -n "$files" ] || { echo "FAIL: huxlerama(6) lists no FILES"; status=1; }
+for path in $files; do
+  [ -e "$scratch/unpacked$path" ] || { echo "FAIL: huxlerama(6) names $path, which the package lacks"; status=1; }
+done
 
 # A Debian-style install of the same tree: games on /usr/games, data under share/games, what the
 # desktop reads under share/.

@@ -28,5 +28,13 @@ while read -r name size; do
   [ "$actual" = "$size" ] || { echo "FAIL: screenshot docs/$name is '${actual:-missing}', the metainfo says $size"; status=1; }
 done <<<"$shots"
 
+# The source package's licence (installed with the game too) is LICENSE, word for word.
+licence=$(sed -n '/^License: Expat$/,/^$/p' "$dir/../debian/copyright" | sed '1d; s/^ //; s/^\.$//')
+[ "$licence" = "$(cat "$dir/../LICENSE")" ] ||
+  { echo "FAIL: debian/copyright's licence is not LICENSE"; status=1; }
+# debian/changelog is the project's changelog, not a copy that could fall behind.
+[ "$(readlink "$dir/../debian/changelog")" = ../packaging/changelog ] ||
+  { echo "FAIL: debian/changelog is not a link to packaging/changelog"; status=1; }
+
 [ $status -eq 0 ] && echo "desktop entry and metainfo valid"
 exit $status

@@ -31,7 +31,8 @@ display/display.h program/program.h
 images/sprites.h tools/huxplan/sim.h
 platform/pc/pc.h game/world.h
 platform/runtime.h platform/headless/headless_host.h
-platform/sdl/settings.h platform/web/web_keys.h
+platform/sdl/gamepad.h platform/web/web_keys.h
+platform/player/bindings.h platform/sdl/settings.h
 platform/web/web_host.h platform/sdl/settings.h
 platform/headless/headless_host.h platform/sdl/settings.h
 platform/demo/script.h platform/sdl/settings.h
@@ -45,6 +46,21 @@ apps/web/main.cpp platform/sdl/settings.h
 platform/libretro/retro_host.h platform/sdl/settings.h
 platform/libretro/retro_host.h game/world.h
 apps/libretro/core.cpp platform/pc/pc.h
+CASES
+# FILE and a line that gives a host a player's side of its own.
+while IFS='|' read -r file line; do
+  [ -f "$copy/$file" ] || { echo "no $file to try"; failures=1; continue; }
+  cp "$copy/$file" "$copy/$file.kept"
+  echo "$line" >>"$copy/$file"
+  if bash "$here/check_layers.sh" "$copy" >/dev/null; then
+    echo "not caught: $file with $line"
+    failures=1
+  fi
+  mv "$copy/$file.kept" "$copy/$file"
+done <<'CASES'
+platform/web/web_host.cpp|class KeyRouter {};
+platform/sdl/sdl_host.cpp|enum PauseReason : int { byKey = 1 };
+apps/web/app.js|function releaseAll() { for (const c of held) held.delete(c); }
 CASES
 [ "$failures" -eq 0 ] && echo "every forbidden include is caught"
 exit "$failures"

@@ -3,9 +3,9 @@
 # and F9 brings the hero back to where he stood, a state survives the game's restart, the
 # states go to $XDG_DATA_HOME/huxlerama/states, Backspace held walks the hero back the way he
 # came, and a demo being recorded turns all of it off.
-#   quick_states_test.sh HUXLERAMA DATA_DIR WITH_XVFB
+#   quick_states_test.sh HUXLERAMA HUXSIM DATA_DIR WITH_XVFB
 set -uo pipefail
-game=$1 data=$2 with_xvfb=$3
+game=$1 huxsim=$2 data=$3 with_xvfb=$4
 [ -n "${DISPLAY:-}" ] || exec "$with_xvfb" "$0" "$@"
 
 scratch=$(mktemp -d)
@@ -72,31 +72,38 @@ stop
 check "eleven more saves said so" '[ "$(grep -c Saved "$scratch/out")" -eq 11 ]'
 check "ten states kept" '[ "$(ls "$states" | wc -l)" -eq 10 ]'
 
-# Rewind: two seconds' walk to the right, and Backspace held for one of them walks the hero
-# back half the way, against the same walk not rewound; held for longer than all of play, it
-# takes him back to where he started, and he plays on from there.
+# Rewind. The hero walks a step at the press and then at the keyboard's repeat, about a step
+# a frame, so a second's walk to the right stays in room 1 (standing there, the mouse would
+# soon have him). There he is saved (F5), and huxsim reads the desktop's state back to tell
+# how far the walk had taken him; a third of a second of Backspace then takes him some of the
+# way back, not to the start. Held for longer than all of play, it takes him back to where he
+# started, and he plays on from there.
 walk() {
   start --state "$scratch/$1.json"
   xdotool keydown Right
-  sleep "$2"
+  sleep 1
+  xdotool key F5
   xdotool keyup Right
-  if [ "$3" != 0 ]; then
-    xdotool keydown BackSpace
-    sleep "$3"
-    xdotool keyup BackSpace
-  fi
+  xdotool keydown BackSpace
+  sleep "$2"
+  xdotool keyup BackSpace
   sleep 0.3
   stop
 }
-walk walked 2 0
-walk halfway 2 1
-walk back 1 4
+walk partly 0.3
+# The state as it was saved: huxsim stops it at its first wait.
+"$huxsim" --data "$data" --load-state "$(ls "$states"/*.state | tail -n1)" --until-ms 1 \
+  --state "$scratch/walked.json" >/dev/null
+walk back 3
 start_x=$(hero_x "$scratch/saved.json")
-echo "hero x: start $start_x, walked $(hero_x "$scratch/walked.json"), rewound a second $(hero_x "$scratch/halfway.json"), rewound past the start $(hero_x "$scratch/back.json")"
-check "the walk took the hero right" '[ "$(hero_x "$scratch/walked.json")" -gt $((start_x + 20)) ]'
-check "a second of rewind took him part of the way back" \
-  '[ "$(hero_x "$scratch/halfway.json")" -gt $((start_x + 10)) ] &&
-   [ "$(hero_x "$scratch/halfway.json")" -lt $(($(hero_x "$scratch/walked.json") - 10)) ]'
+walked_x=$(hero_x "$scratch/walked.json") partly_x=$(hero_x "$scratch/partly.json")
+echo "hero x: start $start_x, walked $walked_x, partly rewound $partly_x, rewound past the start $(hero_x "$scratch/back.json")"
+for state in walked partly back; do
+  check "$state: in room 1" '[ "$(room "$scratch/$state.json")" = "$(room "$scratch/saved.json")" ]'
+done
+check "the walk took the hero right" '[ "$walked_x" -gt $((start_x + 60)) ]'
+check "a third of a second of rewind did not take him all the way back" \
+  '[ "$partly_x" -gt $((start_x + 10)) ]'
 check "a rewind past the start took him to it" '[ "$(hero_x "$scratch/back.json")" = "$start_x" ]'
 
 # While a demo is recorded: no state and no rewind, each said once.

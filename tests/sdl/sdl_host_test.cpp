@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -301,18 +303,20 @@ TEST_F(SdlHostTest, APausedWindowShowsThePictureDimmed) {
   EXPECT_EQ(host.windowPixel(10, 10), 0x666666u);  // 40 %
 }
 
-TEST_F(SdlHostTest, NoSoundCardMeansSilencePlainAndSimple) {
+TEST_F(SdlHostTest, NoSoundCardMeansSilenceAndOneLineSayingSo) {
   // A driver SDL does not have, and ALSA, which on a machine without a card complains at length
-  // on standard error unless it is kept quiet.
+  // on standard error unless it is kept quiet: of all that, only the host's own line is left.
   for (const char* driver : {"no-such-driver", "alsa"}) {
     SCOPED_TRACE(driver);
     setenv("SDL_AUDIODRIVER", driver, 1);
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
+    bool audio = false;
     {
       SdlHost host({.presenter = SdlHost::Presenter::windowSurface});
+      audio = host.hasAudio();
       if (std::string_view(driver) == "no-such-driver") {
-        EXPECT_FALSE(host.hasAudio());
+        EXPECT_FALSE(audio);
       }
       host.speaker(0, 1193);
       std::vector<InputEvent> events;
@@ -320,7 +324,13 @@ TEST_F(SdlHostTest, NoSoundCardMeansSilencePlainAndSimple) {
       host.speaker(10 * kNsPerMs, 0);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (audio) {
+      EXPECT_EQ(err, "");  // a machine with a card
+    } else {
+      EXPECT_EQ(err.rfind("huxlerama: no sound device could be opened", 0), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "platform/demo/script.h"
 #include "program/headless_game.h"
@@ -44,6 +45,14 @@ struct Seen {
   std::optional<Picture> lastPicture;
 };
 
+// A digest of a picture, a word at a time: the tests see many thousands of them.
+std::uint64_t digestOf(const std::uint8_t* pixels, const std::uint8_t* dac) {
+  auto bytes = [](const std::uint8_t* p, std::size_t n) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(p), n));
+  };
+  return bytes(pixels, 320 * 200) * 31 + bytes(dac, 768);
+}
+
 // Plays `run` on a fresh program, from its start or from `from`; takes a snapshot at the start
 // of every frame in `takeAt` into `taken`. What it saw is kept from `since` on.
 Seen play(const Scene& run, const Snapshot* from, EmuTime since,
@@ -58,8 +67,7 @@ Seen play(const Scene& run, const Snapshot* from, EmuTime since,
   }
   Seen seen;
   m.host.onPresent([&](const Frame& f) {
-    if (f.at >= since)
-      seen.pictures.push_back({f.at, pictureDigest(f.pixels.data(), f.dac.data())});
+    if (f.at >= since) seen.pictures.push_back({f.at, digestOf(f.pixels.data(), f.dac.data())});
   });
   SnapshotPoint point(m.program);
   point.atFrame = [&] {
@@ -98,7 +106,7 @@ Seen play(const Scene& run, const Snapshot* from, EmuTime since,
   }
   seen.world = m.game.world;
   if (const auto& last = m.host.lastFrame()) {
-    seen.lastPicture = Picture{last->at, pictureDigest(last->pixels.data(), last->dac.data())};
+    seen.lastPicture = Picture{last->at, digestOf(last->pixels.data(), last->dac.data())};
   }
   return seen;
 }

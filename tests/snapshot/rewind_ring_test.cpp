@@ -27,7 +27,8 @@ TEST(RewindRing, StepsBackThroughEveryStateKeptWithinItsSpan) {
       for (std::size_t j = 0; j < n; ++j) s[at + j] = static_cast<std::uint8_t>(random());
     }
     states.push_back(s);
-    ring.push(i * 10, s);
+    std::vector<std::uint8_t> pushed = s;
+    ring.push(i * 10, pushed);
   }
   // Moments 0 to 1990: the span of 100 keeps the newest and the ten before it.
   ASSERT_EQ(ring.states(), 11u);
@@ -41,7 +42,8 @@ TEST(RewindRing, StepsBackThroughEveryStateKeptWithinItsSpan) {
     ring.stepBack();
   }
   // Pushed again after stepping back, it goes on from there.
-  ring.push(1900, states[0]);
+  std::vector<std::uint8_t> again = states[0];
+  ring.push(1900, again);
   ASSERT_TRUE(ring.canStepBack());
   ring.stepBack();
   EXPECT_TRUE(std::ranges::equal(ring.newest(), states[189]));

@@ -932,8 +932,12 @@ Object.assign(cases, {
     await sleep(200);
     await page.keyboard.press('End');
     await sleep(300);
-    const at = (await state(page)).timeMs + 200;
-    await page.evaluate((t) => window.hux.script('', t), at);
+    // The stop is set in the same turn of the page as the moment it is counted from.
+    const at = await page.evaluate(() => {
+      const t = window.hux.state().timeMs + 100;
+      window.hux.script('', t);
+      return t;
+    });
     await until(async () => (await state(page)).timeMs === at, 'the stop');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-demo')]);
     assert.match(download.suggestedFilename(), /^huxlerama-\d{8}-\d{6}\.demo$/);

@@ -148,7 +148,8 @@ int run(const Options& o) {
   MadeForTry tried;
   if (o.state && !stateToOutput) {
     std::error_code ec;
-    const bool existed = std::filesystem::exists(*o.state, ec);
+    // A link counts as there, even one that leads nowhere: the link is the player's own.
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(*o.state, ec));
     std::ofstream probe(*o.state, std::ios::binary | std::ios::app);
     if (!probe) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
     if (!existed) tried.path = *o.state;
