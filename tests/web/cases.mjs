@@ -142,7 +142,9 @@ async function demoPlaysAsHuxsim(page) {
   await page.keyboard.press('Shift');  // the page's: it starts the sound and the demo
   await page.evaluate(() => window.hux.setSpeed(4));
   await page.keyboard.press('ArrowLeft');
-  await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+  // Until the program has started there is no state to read.
+  await until(async () => ((await state(page))?.exitCode ?? null) !== null, 'the end of the demo',
+    30000);
   assert.deepEqual(await state(page), want.state);
   assert.equal(differing(await pixels(page), want.screen), 0);
 }
@@ -390,7 +392,9 @@ export const cases = {
     await page.evaluate(() => { window.hux.setSpeed(4); window.hux.start(); });
     const want = huxsim(demo, null);
     assert.ok(want.state.tones.some((t) => t.hz === 700), 'the recording has a train');
-    await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+    // Until the program has started there is no state to read.
+  await until(async () => ((await state(page))?.exitCode ?? null) !== null, 'the end of the demo',
+    30000);
     assert.deepEqual(await state(page), want.state);
     assert.equal(differing(await pixels(page), want.screen), 0);
     assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), -1,
