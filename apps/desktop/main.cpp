@@ -24,6 +24,7 @@
 #include "program/program.h"
 #include "program/quick_states.h"
 #include "program/rewind.h"
+#include "program/shelf_store.h"
 
 namespace {
 
@@ -148,18 +149,16 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
     sdl.showNote(text);
     std::cout << text << std::endl;
   };
+  hux::ShelfStore shelf(program, hux::player::StateShelf(hux::player::defaultStatesFolder()), [] {
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
+  });
   hux::QuickStates quick(
-      program, point, hux::player::StateShelf(hux::player::defaultStatesFolder()), off,
+      program, point, shelf, off,
       {.note = showNote,
        .problem = [](const std::string& line) { std::cerr << "huxlerama: " << line << '\n'; },
-       .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },
-       .unixMs =
-           [] {
-             return static_cast<std::int64_t>(
-                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count());
-           }});
+       .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); }});
   hux::Rewind rewind(program, point, off.empty() ? "" : "No rewind while a demo " + demoVerb,
                      {.held = [&sdl] { return sdl.rewindHeld(); },
                       .standFor = [&sdl](std::int64_t ns) { return sdl.rewindFor(ns); },

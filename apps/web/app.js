@@ -193,7 +193,14 @@
     'Insert', 'PageUp', 'PageDown', 'Backspace', 'Slash', 'Quote', 'Enter']);
 
   // HostAction's values.
-  const kAction = { none: 0, pause: 1, screenshot: 2, fullscreen: 3 };
+  const kAction = { none: 0, pause: 1, screenshot: 2, fullscreen: 3, quickSave: 4, quickLoad: 5,
+    rewind: 6 };
+  // Keys the program took for its own actions (quick save and load, rewind), whatever they are
+  // bound to, while they are held: the browser's meaning (F5 reloads) must not happen, not even
+  // for their repeats.
+  const ownKeys = new Set();
+  const isOwn = (action) => action === kAction.quickSave || action === kAction.quickLoad ||
+    action === kAction.rewind;
 
   // The key at `code`, typing `key` (KeyboardEvent.key), went down or up; `taken`: the page took
   // it for full screen.
@@ -202,13 +209,24 @@
     // Letters and digits by what they type; the keypad's digits are keys of their own.
     const typed = !code.startsWith('Numpad') && /^[a-z0-9]$/i.test(key) ?
       key.toLowerCase().charCodeAt(0) : 0;
-    act(withString(code, (p) => Module._hux_key(p, typed, down ? 1 : 0, taken ? 1 : 0,
+    return act(withString(code, (p) => Module._hux_key(p, typed, down ? 1 : 0, taken ? 1 : 0,
       performance.now())));
   }
 
   function act(action) {
     if (action === kAction.fullscreen) toggleFullscreen();
     if (action === kAction.screenshot) saveScreenshot();
+    return action;
+  }
+
+  // The program's note over the picture, for `ms`.
+  let noteTimer = null;
+  function note(line, ms) {
+    const n = $('note');
+    n.textContent = line;
+    n.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { n.hidden = true; }, ms);
   }
 
   function resume() {
@@ -286,15 +304,20 @@
 
   addEventListener('keydown', (e) => {
     if (pageKey(e)) return;
-    if (kept.has(e.code) || e.code === 'Escape' || e.code === 'Pause') e.preventDefault();
+    if (kept.has(e.code) || e.code === 'Escape' || e.code === 'Pause' || ownKeys.has(e.code)) {
+      e.preventDefault();
+    }
     if (start() || e.repeat) return;
     // Escape in full screen is the browser's, which leaves it.
     if (e.code === 'Escape' && document.fullscreenElement) return;
-    queue(e.code, true, e.key, e.code.endsWith('Enter') && e.altKey);
+    if (isOwn(queue(e.code, true, e.key, e.code.endsWith('Enter') && e.altKey))) {
+      e.preventDefault();
+      ownKeys.add(e.code);
+    }
   });
   addEventListener('keyup', (e) => {
     if (pageKey(e)) return;
-    if (kept.has(e.code)) e.preventDefault();
+    if (kept.has(e.code) || ownKeys.delete(e.code)) e.preventDefault();
     queue(e.code, false, e.key);
   });
   addEventListener('blur', () => Module._hux_focus && Module._hux_focus(0, performance.now()));
@@ -529,6 +552,8 @@
       videoMode,
       speaker,
       textLine,
+      notice,
+      note,
     },
   };
 
@@ -560,6 +585,8 @@
     setSpeed: (factor) => Module._hux_set_speed(factor),
     start: () => { hold = false; },
     firstPictureAt: () => firstPictureAt,
+    // The note over the picture, or null when none is shown.
+    note: () => ($('note').hidden ? null : $('note').textContent),
     // Real milliseconds of the main thread: the program's running, and the page's enlarging.
     busyMs: () => Module._hux_busy_ms() + drawMs,
     // The picture as the program drew it, 320 x 200 RGBA.

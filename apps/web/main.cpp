@@ -28,7 +28,11 @@
 #include "platform/player/stored_bindings.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_states.h"
 #include "program/program.h"
+#include "program/quick_states.h"
+#include "program/record_store.h"
+#include "program/rewind.h"
 #include "program/state_json.h"
 
 namespace {
@@ -46,6 +50,13 @@ std::optional<int> exitCode;
 std::vector<std::int32_t> draws;
 // The time of day the next game's PC starts at, from a demo given before it began.
 std::optional<hux::TimeOfDay> startClock;
+// The running game's quick save and load and its rewind, for the keys that ask for them.
+hux::QuickStates* quick = nullptr;
+hux::Rewind* rewinding = nullptr;
+// Whether the game about to start plays a demo given to the page.
+bool playsDemo = false;
+// Whether the game's own recording was ended early, by a state loaded or a rewind.
+bool recordingCut = false;
 
 // A test page may leave out one of the packed files, to see the game meet its absence. Only a
 // plain name of a file that is there is taken; anything else is ignored.
@@ -70,6 +81,15 @@ const char* kept(std::string text) {
   return keep.c_str();
 }
 
+// Carries out the host actions the program's side of the page has, and hands back the action
+// for the page.
+int carryOut(hux::HostAction action) {
+  if (quick && action == hux::HostAction::quickSave) quick->askSave();
+  if (quick && action == hux::HostAction::quickLoad) quick->askLoad();
+  if (rewinding && action == hux::HostAction::rewind) rewinding->pressed();
+  return static_cast<int>(action);
+}
+
 }  // namespace
 
 extern "C" {
@@ -79,13 +99,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int hux_key(const char* code, int typed, int down, int taken, double atMs) {
   if (!host) return 0;
   const char c = typed > 0 && typed < 128 ? static_cast<char>(typed) : 0;
-  return static_cast<int>(host->key(code, c, down != 0, taken != 0, atMs));
+  return carryOut(host->key(code, c, down != 0, taken != 0, atMs));
 }
 EMSCRIPTEN_KEEPALIVE int hux_pad_button(int pad, int button, int down, double atMs) {
-  return host ? static_cast<int>(host->padButton(pad, button, down != 0, atMs)) : 0;
+  return host ? carryOut(host->padButton(pad, button, down != 0, atMs)) : 0;
 }
 EMSCRIPTEN_KEEPALIVE int hux_pad_axis(int pad, int axis, int value, double atMs) {
-  return host ? static_cast<int>(host->padAxis(pad, axis, value, atMs)) : 0;
+  return host ? carryOut(host->padAxis(pad, axis, value, atMs)) : 0;
 }
 EMSCRIPTEN_KEEPALIVE void hux_pad_gone(int pad, double atMs) {
   if (host) host->padGone(pad, atMs);
@@ -135,7 +155,9 @@ EMSCRIPTEN_KEEPALIVE const char* hux_recording() {
   std::ostringstream text;
   text << in.rdbuf();
   std::string demo = text.str();
-  if (recording && recording->ok()) demo += hux::demo::formatTime(nowInGame()) + " end\n";
+  if (recording && recording->ok() && !recordingCut) {
+    demo += hux::demo::formatTime(nowInGame()) + " end\n";
+  }
   return kept(std::move(demo));
 }
 
@@ -197,6 +219,7 @@ EMSCRIPTEN_KEEPALIVE int hux_demo(const char* text) {
     hux::demo::Script demo = hux::demo::parseScript(text, hux::Game::kVersion);
     host->schedule(demo.events);
     host->replaying();
+    playsDemo = true;
     if (demo.end) host->stopAt(*demo.end);
     startClock = demo.clock;
   } catch (const hux::demo::ScriptError& e) {
@@ -243,7 +266,46 @@ int main(int argc, char** argv) {
     exitCode.reset();
     if (!draws.empty()) game.runtime.setRandomDraws(draws);
     game.game.afterFrame = [] { ++frames; };
+    hux::SnapshotPoint point(game);
+    // A demo's keys replay the game only as it went: a state loaded or a rewind would break
+    // the replay, so both are off while a demo plays. The page's own recording of every game
+    // ends where a state is loaded or a rewind begins instead, a demo of the game up to there.
+    const std::string off = playsDemo ? "No saving or loading while a demo plays" : "";
+    playsDemo = false;
+    recordingCut = false;
+    auto note = [](const std::string& text) { host->showNote(text); };
+    hux::EmuTime frameAt = 0;
+    auto restored = [&](hux::EmuTime at) {
+      if (!recordingCut) demo.finish(frameAt);
+      recordingCut = true;
+      demo.clockSetTo(at);
+      web.clockSetTo(at);
+      frames = point.frames();
+    };
+    hux::RecordStore store(
+        game, "the newest state kept by the browser",
+        {.save = [](const hux::player::StateRecord& record) { return hux::web::saveState(record); },
+         .newest = [] { return hux::web::newestState(); }});
+    hux::QuickStates states(game, point, store, off,
+                            {.note = note,
+                             .problem = [](const std::string& line) { host->notice(line); },
+                             .restored = restored,
+                             .problemsShown = "the text below"});
+    hux::Rewind rewind(game, point, off.empty() ? "" : "No rewind while a demo plays",
+                       {.held = [] { return host->rewindHeld(); },
+                        .standFor = [](std::int64_t ns) { return host->rewindFor(ns); },
+                        .restored = restored,
+                        .note = note});
+    point.atFrame = [&] {
+      frameAt = game.pc.now();
+      if (states.atFrame()) rewind.clear();
+      rewind.atFrame();
+    };
+    quick = &states;
+    rewinding = &rewind;
     exitCode = game.run();
+    quick = nullptr;
+    rewinding = nullptr;
     demo.finish(game.pc.now());
     web.ended(*exitCode);
     recording = nullptr;

@@ -1,6 +1,7 @@
 // The page's share of the player's side (the program's is platform/player): the Keys panel that
 // binds the keys anew, kept in the browser's storage under the settings file's names; the
-// gamepads read through the Gamepad API; and the game being played saved as a demo. What keys
+// gamepads read through the Gamepad API; the game being played saved as a demo; and the quick
+// saves kept in IndexedDB. What keys
 // and controls stand for is the program's to say, with the desktop's defaults.
 'use strict';
 
@@ -226,6 +227,89 @@
     });
     bar.insertBefore(b, $('keys'));
   }
+
+  // --- Quick saves: records of the game's version, the digest of its data and the state's bytes,
+  // in the order saved, the newest kNewestKept kept (platform/web/web_states.cpp reads them).
+  const kStatesDb = 'huxlerama';
+  const kStates = 'states';
+  const kNewestKept = 10;
+  // No state of the game comes near: a record larger is not read into the program.
+  const kMaxStateBytes = 8 << 20;
+  let statesDb = null;
+  let newestRecord = null;
+  let newestWhy = '';
+
+  const done = (request) => new Promise((ok, fail) => {
+    request.onsuccess = () => ok(request.result);
+    request.onerror = () => fail(request.error);
+  });
+  function openStates() {
+    if (statesDb) return statesDb;
+    statesDb = new Promise((ok, fail) => {
+      if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
+      const r = indexedDB.open(kStatesDb, 1);
+      r.onupgradeneeded = () => r.result.createObjectStore(kStates, { autoIncrement: true });
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => fail(r.error);
+      r.onblocked = () => fail(new Error('the page is open in another tab with an older copy'));
+    });
+    // A failure to open is tried again at the next save or load.
+    statesDb.catch(() => { statesDb = null; });
+    return statesDb;
+  }
+  const reason = (e) => (e && e.message) || String(e);
+
+  window.huxStates = {
+    // Keeps the record and lets go of all but the newest few, in one transaction; '' once the
+    // database has it, else why not.
+    async save(record) {
+      try {
+        const db = await openStates();
+        const t = db.transaction(kStates, 'readwrite');
+        const store = t.objectStore(kStates);
+        store.add({ ...record, savedAt: Date.now() });
+        const keys = await done(store.getAllKeys());
+        for (const k of keys.slice(0, Math.max(0, keys.length - kNewestKept))) store.delete(k);
+        await new Promise((ok, fail) => {
+          t.oncomplete = ok;
+          t.onerror = () => fail(t.error);
+          t.onabort = () => fail(t.error || new Error('the browser gave it up'));
+        });
+        return '';
+      } catch (e) {
+        return reason(e);
+      }
+    },
+    // The newest record's state length, -1 when there is none, -2 when it cannot be had.
+    async newest() {
+      newestRecord = null;
+      try {
+        const db = await openStates();
+        const cursor = await done(db.transaction(kStates).objectStore(kStates).openCursor(null, 'prev'));
+        if (!cursor) return -1;
+        const r = cursor.value;
+        const state = r && r.state instanceof Uint8Array ? r.state : null;
+        if (!state || typeof r.version !== 'string' || typeof r.digest !== 'string') {
+          newestWhy = 'is not a state of the game';
+          return -2;
+        }
+        if (state.length > kMaxStateBytes) {
+          newestWhy = 'is too large to be a state of the game';
+          return -2;
+        }
+        newestRecord = r;
+        return state.length;
+      } catch (e) {
+        newestWhy = 'cannot be read: ' + reason(e);
+        return -2;
+      }
+    },
+    text: (which) => which === 2 ? newestWhy :
+      (newestRecord ? (which === 0 ? newestRecord.version : newestRecord.digest) : ''),
+    copy(to) {
+      if (newestRecord) to.set(newestRecord.state.subarray(0, to.length));
+    },
+  };
 
   // The program's calls are there once its runtime is; the page marks that moment.
   new MutationObserver((_, observer) => {

@@ -64,6 +64,11 @@ void RecordingHost::finish(EmuTime at) {
   file_ = nullptr;
 }
 
+void RecordingHost::clockSetTo(EmuTime at) {
+  held_.clear();
+  lastReturned_ = at - 1;
+}
+
 EmuTime RecordingHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {
   until = std::max(until, from);
   EmuTime at = from;

@@ -69,6 +69,9 @@ class RecordingHost : public HostDecorator {
   // Writes the end line at `at` and closes the file; later calls do nothing. The destructor
   // ends it at the last moment reached if nobody did.
   void finish(EmuTime at);
+  // The program's clock was set to `at` (a state restored, on a host that has stopped the
+  // recording): what arrives next is handed over from `at` on, and what is held is let go.
+  void clockSetTo(EmuTime at);
 
  private:
   // Writes one line; on a failure truncates the file to its last whole line and stops.

@@ -19,6 +19,10 @@ EM_JS(void, huxEnded, (int code), { Module.huxPage.ended(code); });
 EM_JS(void, huxPresent, (const std::uint8_t* rgba, int x, int y, int w, int h), {
   Module.huxPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), x, y, w, h);
 });
+EM_JS(void, huxNote, (const char* text, int ms), {
+  Module.huxPage.note(UTF8ToString(text), ms);
+});
+EM_JS(void, huxNotice, (const char* line), { Module.huxPage.notice(UTF8ToString(line)); });
 EM_JS(void, huxVideoMode, (int mode), { Module.huxPage.videoMode(mode); });
 EM_JS(void, huxSpeaker, (double atMs, double hz), { Module.huxPage.speaker(atMs, hz); });
 EM_JS(void, huxTextLine, (const char* line, int error), {
@@ -63,6 +67,7 @@ void WebHost::begin() {
   lastStamp_ = from_ = until_ = 0;
   stoppedAt_.reset();
   pending_.clear();
+  rewindKey_.reset();
   if (input_.paused()) huxSetPaused(0);
   input_.reset();
   capture_.clear();
@@ -113,7 +118,10 @@ HostAction WebHost::key(std::string_view code, char typed, bool down, bool taken
   if (place == 0) return HostAction::none;
   const EmuTime at = stamp(atMs);
   if (taken) return react(input_.keyAs(place, {0, HostAction::fullscreen}, down, at, pending_));
-  return react(input_.key(place, typed, down, at, pending_));
+  const PlayerInput::Reaction r = input_.key(place, typed, down, at, pending_);
+  if (down && r.action == HostAction::rewind) rewindKey_ = place;
+  if (!down && rewindKey_ == place) rewindKey_.reset();
+  return react(r);
 }
 
 HostAction WebHost::padButton(int pad, int button, bool down, double atMs) {
@@ -129,15 +137,48 @@ void WebHost::padGone(int pad, double atMs) {
 }
 
 void WebHost::focus(bool has, double atMs) {
+  // The keys the page no longer hears are all let go, the rewind's too.
+  rewindKey_.reset();
   react(input_.focus(has, stamp(atMs), pending_));
 }
 
 void WebHost::hidden(bool is, double atMs) {
+  rewindKey_.reset();
   react(input_.hidden(is, stamp(atMs), pending_));
 }
 
 void WebHost::resume(double atMs) {
   react(input_.resume(stamp(atMs), pending_));
+}
+
+void WebHost::notice(std::string_view line) {
+  const std::string text(line);
+  huxNotice(text.c_str());
+}
+
+void WebHost::showNote(std::string_view text) {
+  const std::string line(text);
+  huxNote(line.c_str(), kNoteMs);
+}
+
+bool WebHost::rewindFor(std::int64_t ns) {
+  const double end =
+      emscripten_get_now() + static_cast<double>(std::max<std::int64_t>(ns, 0)) / 1e6;
+  for (;;) {
+    // The keys pressed meanwhile go nowhere: the program is not running.
+    pending_.clear();
+    if (!rewindKey_) break;
+    const double left = end - emscripten_get_now();
+    if (left <= 0) break;
+    emscripten_sleep(static_cast<unsigned>(std::clamp(std::ceil(left), 1.0, 50.0)));
+  }
+  pending_.clear();
+  return rewindKey_.has_value();
+}
+
+void WebHost::clockSetTo(EmuTime at) {
+  anchor(at);
+  lastStamp_ = at;
 }
 
 EmuTime WebHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) {

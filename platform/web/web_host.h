@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/capture.h"
@@ -40,6 +41,8 @@ class WebHost : public Host {
   void speaker(EmuTime at, std::uint32_t divisor) override;
   // A line in the page's text panel (and on the console).
   void textLine(std::string_view line, bool error) override;
+  // A line of the page's own in the text panel, not the program's: not among lines().
+  void notice(std::string_view line);
 
   static constexpr EmuTime kMaxLagNs = 100 * kNsPerMs;
 
@@ -67,6 +70,19 @@ class WebHost : public Host {
   void resume(double atMs);
   void setBindings(Bindings bindings) { input_.setBindings(std::move(bindings)); }
   bool paused() const { return input_.paused(); }
+
+  // How long a note stays on the picture.
+  static constexpr int kNoteMs = 2000;
+  // A line over the bottom of the picture for kNoteMs: "Saved", "Loaded" and the like.
+  void showNote(std::string_view text);
+  // Whether the rewind key is held.
+  bool rewindHeld() const { return rewindKey_.has_value(); }
+  // While the program stands between two frames of a rewind: lets the page run for `ns` of real
+  // time, or less once the rewind key is let go. Keys pressed meanwhile do not reach the
+  // program. Whether the key is still held.
+  bool rewindFor(std::int64_t ns);
+  // The emulated clock was set to `at` (a state restored): the real clock is tied to it anew.
+  void clockSetTo(EmuTime at);
 
   // --- Hooks for tests, through the page.
   // Key events at emulated moments, delivered as they come, besides the page's own keys.
@@ -118,6 +134,8 @@ class WebHost : public Host {
   std::size_t next_ = 0;
   std::optional<EmuTime> stopAt_, stoppedAt_;
   bool replaying_ = false;
+  // The key held for rewind, while it is held.
+  std::optional<HostKey> rewindKey_;
 
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint32_t> colours_;

@@ -212,5 +212,19 @@ TEST_F(Replay, AKeyStampedWithAMomentAlreadyReturnedReplaysInTheSameWait) {
   }
 }
 
+// The program's clock set back (a state loaded, the recording stopped): a key that comes next
+// reaches the program at its own moment, not after the latest moment handed over before.
+TEST_F(Replay, AKeyAfterTheClockWasSetBackComesAtItsMoment) {
+  LateKeyHost desktop;
+  demo::RecordingHost recorder(desktop, (dir_ / "cut.demo").string(), Game::kVersion, kClock);
+  std::vector<InputEvent> events;
+  EXPECT_EQ(recorder.idle(0, 1000, events), 1000);
+  recorder.finish(1000);
+  recorder.clockSetTo(300);
+  EXPECT_EQ(recorder.idle(400, 500, events), 400);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].at, 400);
+}
+
 }  // namespace
 }  // namespace hux

@@ -954,3 +954,132 @@ Object.assign(cases, {
     assert.deepEqual(page.errors, []);
   },
 });
+
+// The quick saves the page keeps in IndexedDB: how many, and the newest's version.
+const keptStates = (page) => page.evaluate(() => new Promise((ok, fail) => {
+  const r = indexedDB.open('huxlerama', 1);
+  r.onsuccess = () => {
+    if (!r.result.objectStoreNames.contains('states')) {
+      ok([]);
+      return;
+    }
+    const all = r.result.transaction('states').objectStore('states').getAll();
+    all.onsuccess = () => { ok(all.result.map((s) => s.version)); r.result.close(); };
+    all.onerror = () => fail(all.error);
+  };
+  r.onerror = () => fail(r.error);
+}));
+const noteShown = (page, line) =>
+  until(async () => (await page.evaluate(() => window.hux.note())) === line, `the note "${line}"`);
+
+Object.assign(cases, {
+  // F5 saves where the hero stands (and does not reload the page), a walk on and F9 bring him
+  // back, the state is there after a reload, the newest ten are kept, and one from another
+  // version of the game is refused with the reason in the text panel.
+  async quick_states(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => { window.hux.setRandomDraws([0]); window.notReloaded = true; });
+    await intoRoom1(page);
+    await page.keyboard.press('F9');
+    await noteShown(page, 'Nothing to load');
+    await page.keyboard.press('F5');
+    await noteShown(page, 'Saved');
+    const saved = await state(page);
+    assert.equal(await page.evaluate(() => window.notReloaded), true, 'F5 is the game\'s');
+    await page.keyboard.down('ArrowRight');
+    await sleep(800);
+    await page.keyboard.up('ArrowRight');
+    await sleep(200);
+    const walked = await state(page);
+    assert.ok(walked.hero.x > saved.hero.x + 20, 'the hero walked on');
+    await page.keyboard.press('F9');
+    await noteShown(page, 'Loaded');
+    await sleep(200);
+    const loaded = await state(page);
+    assert.deepEqual(loaded.hero, saved.hero);
+    assert.equal(loaded.currentRoom, saved.currentRoom);
+    // The game's recording ends where the state was loaded: it replays the walk, not the load.
+    const recorded = await page.evaluate(() => Module.UTF8ToString(Module._hux_recording()));
+    assert.deepEqual(huxsim(recorded, null, ['--random', '0']).state.hero, walked.hero);
+    // Play goes on from the state: the hero walks again.
+    await page.keyboard.down('ArrowRight');
+    await sleep(800);
+    await page.keyboard.up('ArrowRight');
+    assert.ok((await state(page)).hero.x > saved.hero.x + 20, 'the hero walks on after a load');
+
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    await page.keyboard.press('F9');
+    await noteShown(page, 'Loaded');
+    await sleep(200);
+    assert.deepEqual((await state(page)).hero, saved.hero, 'the state survived the reload');
+
+    for (let i = 0; i < 11; ++i) {
+      await page.keyboard.press('F5');
+      await noteShown(page, 'Saved');
+      await page.evaluate(() => { document.getElementById('note').hidden = true; });
+    }
+    const versions = await keptStates(page);
+    assert.equal(versions.length, 10, 'the newest ten kept');
+
+    await page.evaluate(() => window.huxStates.save({ version: '0.9', digest: '0', state: new Uint8Array(8) }));
+    await page.keyboard.press('F9');
+    await noteShown(page, 'Not loaded: see the text below');
+    assert.match(await page.locator('#text').innerText(), /newest state .*was saved by version 0\.9/);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // Backspace held walks the hero back the way he came, one frame after another, and play goes
+  // on from where it is let go.
+  async rewind(browser, site) {
+    const page = await open(browser, site);
+    await page.evaluate(() => window.hux.setRandomDraws([0]));
+    await intoRoom1(page);
+    const start = (await state(page)).hero.x;
+    await page.keyboard.down('ArrowRight');
+    await sleep(1000);
+    await page.keyboard.up('ArrowRight');
+    await sleep(200);
+    const walked = (await state(page)).hero.x;
+    assert.ok(walked > start + 30, `the hero walked from ${start} to ${walked}`);
+    await page.keyboard.down('Backspace');
+    const seen = [];
+    for (let i = 0; i < 10; ++i) {
+      await sleep(100);
+      seen.push((await state(page)).hero.x);
+    }
+    await page.keyboard.up('Backspace');
+    assert.ok(seen.every((x, i) => i === 0 || x <= seen[i - 1]), `backwards: ${seen}`);
+    assert.ok(seen.at(-1) < walked - 10 && seen.at(-1) >= start, `rewound to ${seen.at(-1)}`);
+    const letGo = await state(page);
+    await until(async () => (await state(page)).frames > letGo.frames + 10, 'play going on');
+    await page.keyboard.down('ArrowRight');
+    await sleep(800);
+    await page.keyboard.up('ArrowRight');
+    assert.ok((await state(page)).hero.x > letGo.hero.x + 20, 'the hero walks on after a rewind');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // While a demo plays, quick save, load and rewind are off, each said once, and the demo ends
+  // as huxsim ends it.
+  async states_off_in_demo(browser, site) {
+    const page = await open(browser, site, { query: 'hold' });
+    await page.keyboard.press('Shift');  // the page's: it starts the sound
+    assert.equal(await page.evaluate((d) => window.hux.demo(d), kDemo), 0, 'the demo reads');
+    await page.evaluate(() => { window.hux.setSpeed(2); window.hux.start(); });
+    await until(async () => ((await state(page)) || {}).frames > 0, 'room 1');
+    await page.keyboard.press('F5');
+    await noteShown(page, 'No saving or loading while a demo plays');
+    await page.keyboard.press('F9');
+    await page.keyboard.down('Backspace');
+    await noteShown(page, 'No rewind while a demo plays');
+    await page.keyboard.up('Backspace');
+    await page.evaluate(() => window.hux.setSpeed(4));
+    await until(async () => (await state(page)).exitCode !== null, 'the end of the demo', 30000);
+    assert.deepEqual(await state(page), huxsim(kDemo, null).state);
+    assert.deepEqual(await keptStates(page), []);
+    assert.deepEqual(page.errors, []);
+  },
+});
