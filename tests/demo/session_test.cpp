@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +14,7 @@
 #include "platform/demo/script.h"
 #include "platform/headless/headless_host.h"
 #include "program/program.h"
+#include "tests/support/small_disk.h"
 
 namespace hux {
 namespace {
@@ -174,14 +171,8 @@ TEST_F(Session, AStateThatCannotBeWrittenIsToldBeforeTheGame) {
 // on to its own end, the exit code says so, and what was written replays.
 TEST_F(Session, ARecordingThatCannotBeWrittenStopsAndTheGameGoesOn) {
   const fs::path disk = dir_ / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  const test::SmallDisk small(disk);
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << small.why();
   // Fill it, then give back one page: room for the first lines of the demo only.
   {
     std::ofstream filler(disk / "filler", std::ios::binary);

@@ -4,11 +4,8 @@
 #include "platform/sdl/settings_write.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +15,7 @@
 
 #include "platform/sdl/settings.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/small_disk.h"
 
 namespace hux {
 namespace {
@@ -191,14 +189,8 @@ TEST_F(SettingsFile, GamesEndingTogetherNeverMixTheirFiles) {
 // A disk too full for the new file: the old one stays as it was, and nothing is left behind.
 TEST_F(SettingsFile, AFullDiskLeavesTheOldFile) {
   const fs::path disk = dir_ / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  const test::SmallDisk small(disk);
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << small.why();
   const fs::path file = disk / "settings.toml";
   const std::string text = defaultSettingsText();
   writeFile(file, text);
