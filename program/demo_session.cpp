@@ -1,6 +1,5 @@
 #include "program/demo_session.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -38,20 +37,8 @@ DemoSession::DemoSession(DemoOptions options) : options_(std::move(options)) {
   // A state that could not be written is told now, not after the whole game; a file that was
   // there keeps what it holds until the state is written, and one made for the try goes again
   // when the game never gets that far.
-  if (!options_.state.empty()) {
-    std::error_code ec;
-    const bool existed =
-        std::filesystem::exists(std::filesystem::symlink_status(options_.state, ec));
-    std::ofstream probe(options_.state, std::ios::binary | std::ios::app);
-    if (!probe) throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
-    stateMade_ = !existed;
-  }
-}
-
-DemoSession::~DemoSession() {
-  if (stateMade_) {
-    std::error_code ec;
-    std::filesystem::remove(options_.state, ec);
+  if (!options_.state.empty() && !stateTry_.tryWrite(options_.state)) {
+    throw DemoError{options_.state + ": cannot be written", kCannotWriteExit};
   }
 }
 
@@ -116,7 +103,7 @@ int DemoSession::run(Program& program) {
       end.lastPictureDigest = pictureDigest(last->pixels.data(), last->dac.data());
     }
     std::ofstream out(options_.state, std::ios::binary | std::ios::trunc);
-    stateMade_ = false;
+    stateTry_.keep();
     out << jsonText(stateJson(program.game.world, end, capturing_->lines(), capturing_->tones()))
         << '\n';
     out.close();

@@ -19,6 +19,7 @@
 #include "platform/demo/demo_hosts.h"
 #include "platform/demo/script.h"
 #include "program/program.h"
+#include "program/state_file.h"
 
 namespace hux {
 
@@ -49,7 +50,6 @@ class DemoSession {
   // Reads the demo to play, if any, and tells on standard error when it breaks off in its last
   // line; tries the state's file, if any. Throws DemoError.
   explicit DemoSession(DemoOptions options);
-  ~DemoSession();
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
 
@@ -75,7 +75,7 @@ class DemoSession {
   std::unique_ptr<demo::ReplayingHost> replaying_;
   std::unique_ptr<demo::RecordingHost> recording_;
   std::unique_ptr<demo::CapturingHost> capturing_;
-  bool stateMade_ = false;  // the state's file was made by the try at the start
+  StateFileTry stateTry_;
   std::function<void(const std::string&)> notice_;
 };
 

@@ -3,7 +3,6 @@
 // as the game does.
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "program/command_line.h"
 #include "program/headless_game.h"
 #include "program/snapshot_files.h"
+#include "program/state_file.h"
 #include "program/state_json.h"
 
 namespace hux::sim {
@@ -106,18 +106,6 @@ bool writeScreen(const std::string& path, const Frame& frame) {
   return png::writeIndexedPng(path, 320, 200, frame.pixels.data(), colours, false).empty();
 }
 
-// A file made only to try whether it can be written, removed again unless it was kept.
-struct MadeForTry {
-  std::string path;  // empty: nothing to remove
-  MadeForTry() = default;
-  MadeForTry(const MadeForTry&) = delete;
-  MadeForTry& operator=(const MadeForTry&) = delete;
-  ~MadeForTry() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove(path, ec);
-  }
-};
-
 int run(const Options& o) {
   demo::Script script;
   if (o.script) {
@@ -140,19 +128,12 @@ int run(const Options& o) {
   if (scriptEnd) stopAt = o.untilMs ? std::min(stopAt, *scriptEnd) : *scriptEnd;
   TimeOfDay clock = o.clock ? *o.clock : script.clock.value_or(TimeOfDay{});
 
-  // The state's file is tried before the run, so that one that cannot be written is told at
-  // once, but written only at the end: a file that was there keeps its contents until then, and
-  // one made for the try goes again when the run fails. With "-" standard output is the
-  // state's alone.
+  // The state's file is tried before the run and written at its end; with "-" standard output
+  // is the state's alone.
   const bool stateToOutput = o.state && *o.state == "-";
-  MadeForTry tried;
-  if (o.state && !stateToOutput) {
-    std::error_code ec;
-    // A link counts as there, even one that leads nowhere: the link is the player's own.
-    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(*o.state, ec));
-    std::ofstream probe(*o.state, std::ios::binary | std::ios::app);
-    if (!probe) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
-    if (!existed) tried.path = *o.state;
+  StateFileTry tried;
+  if (o.state && !stateToOutput && !tried.tryWrite(*o.state)) {
+    throw Failure{"cannot write " + *o.state, kCannotCreateExit};
   }
 
   // Only the state and the screen file need the last picture: a plain run neither copies the
@@ -265,7 +246,7 @@ int run(const Options& o) {
       stateFile << text << '\n';
       stateFile.close();
       if (!stateFile) throw Failure{"cannot write " + *o.state, kCannotCreateExit};
-      tried.path.clear();
+      tried.keep();
     }
   }
   if (o.saveStateAt && !saved) {
