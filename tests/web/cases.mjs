@@ -392,9 +392,8 @@ export const cases = {
     await page.evaluate(() => { window.hux.setSpeed(4); window.hux.start(); });
     const want = huxsim(demo, null);
     assert.ok(want.state.tones.some((t) => t.hz === 700), 'the recording has a train');
-    // Until the program has started there is no state to read.
-  await until(async () => ((await state(page))?.exitCode ?? null) !== null, 'the end of the demo',
-    30000);
+    await until(async () => ((await state(page))?.exitCode ?? null) !== null,
+      'the end of the demo', 30000);
     assert.deepEqual(await state(page), want.state);
     assert.equal(differing(await pixels(page), want.screen), 0);
     assert.equal(await page.evaluate((d) => window.hux.demo(d), demo), -1,
