@@ -63,9 +63,7 @@ void Display::uploadPalette(const Palette& palette) {
     while (!retraceInProgress(pc_)) {
     }
     // The DAC moves its index on after every third byte, so the second half needs no new index.
-    for (std::size_t i = half * kHalfPalette; i < (half + 1) * kHalfPalette; ++i) {
-      pc_.out(kDacData, palette[i]);
-    }
+    pc_.outs(kDacData, palette.data() + half * kHalfPalette, kHalfPalette);
   }
   pc_.sti();
 }

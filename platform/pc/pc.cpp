@@ -247,6 +247,49 @@ std::uint8_t Pc::in(std::uint16_t port) {
   }
 }
 
+void Pc::outs(std::uint16_t port, const std::uint8_t* bytes, std::size_t count) {
+  if (port != 0x3C9) {
+    for (std::size_t i = 0; i < count; ++i) out(port, bytes[i]);
+    return;
+  }
+  // A write whose bus time ends short of hostDue_ only moves the clock, so those come in runs;
+  // the one that reaches the host goes the single way, and the devices see it as ever.
+  pollSource_ = Poll::none;
+  while (count > 0) {
+    std::size_t quick = 0;
+    if (hostDue_ > now_) {
+      quick = std::min(count, static_cast<std::size_t>((hostDue_ - now_ - 1) / timing::kIoNs));
+    }
+    writeDacRun(bytes, quick);
+    now_ += static_cast<EmuTime>(quick) * timing::kIoNs;
+    bytes += quick;
+    count -= quick;
+    if (count == 0) break;
+    out(port, *bytes++);
+    --count;
+  }
+}
+
+void Pc::writeDacRun(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t at = std::size_t{dacWriteIndex_} * 3 + dacComponent_;
+  while (count > 0) {
+    // Up to the end of the table, where the 8-bit index wraps to colour 0.
+    std::size_t n = std::min(count, dac_.size() - at);
+    std::uint8_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint8_t v = bytes[i] & 0x3F;
+      differ |= static_cast<std::uint8_t>(dac_[at + i] ^ v);
+      dac_[at + i] = v;
+    }
+    if (differ != 0) dacChanged_ = true;
+    at = (at + n) % dac_.size();
+    bytes += n;
+    count -= n;
+  }
+  dacWriteIndex_ = static_cast<std::uint8_t>(at / 3);
+  dacComponent_ = static_cast<std::uint8_t>(at % 3);
+}
+
 void Pc::writePort(std::uint16_t port, std::uint8_t value) {
   pollSource_ = Poll::none;
   switch (port) {

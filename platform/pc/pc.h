@@ -145,6 +145,10 @@ class Pc {
     }
   }
 
+  // The string form (REP OUTSB): `count` bytes from `bytes` to `port` in turn, exactly as that
+  // many out() calls, bus time and the devices' events between them included.
+  void outs(std::uint16_t port, const std::uint8_t* bytes, std::size_t count);
+
   // --- Memory the program addresses by segment: the VGA window at A000h (64 KiB, of which
   // mode 13h shows the first 64,000 bytes). nullptr for any other segment.
   std::uint8_t* segment(std::uint16_t seg);
@@ -218,6 +222,8 @@ class Pc {
       ++dacWriteIndex_;  // wraps from 255 to 0, as the DAC's 8-bit index does
     }
   }
+  // Data port writes that move only the clock: the DAC takes them as a run of its table.
+  void writeDacRun(const std::uint8_t* bytes, std::size_t count);
   void runTo(EmuTime t);
   // What the program can see change: the next retrace or key repeat.
   EmuTime nextWakeEvent() const;

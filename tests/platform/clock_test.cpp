@@ -73,6 +73,65 @@ TEST(Clock, DacIndexMovesOnAfterEveryThirdByteAndKeepsSixBits) {
   EXPECT_EQ(pc.dac()[0 * 3 + 0], 7);  // the index wraps to colour 0
 }
 
+TEST(Clock, AStringOfPortWritesIsTheWritesOneByOne) {
+  // Each run starts at `at` with the DAC's index at `index`, its table already holding the
+  // bytes when `again`; a key comes at `keyAt`.
+  struct Case {
+    const char* what;
+    std::uint16_t port;
+    EmuTime at;
+    std::uint8_t index;
+    std::size_t count;
+    EmuTime keyAt = 0;
+    bool again = false;
+  } cases[] = {
+      {"half a palette over the start of a picture", 0x3C9, timing::frameStart(4) - 100'000, 0,
+       384},
+      {"a whole palette from the retrace", 0x3C9, timing::vsyncStart(4), 0, 768},
+      {"past the last colour to the first", 0x3C9, timing::frameStart(2) + 3'500, 250, 40},
+      {"with a key arriving", 0x3C9, timing::frameStart(3), 7, 500,
+       timing::frameStart(3) + 200'000},
+      {"the same colours again", 0x3C9, timing::frameStart(3) + 17, 0, 768, 0, true},
+      {"none", 0x3C9, timing::frameStart(3), 5, 0},
+      {"another port", 0x3C8, timing::frameStart(3) - 2'000, 0, 10},
+  };
+  std::vector<std::uint8_t> bytes(768);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Run {
+      HeadlessHost host;
+      Pc pc{host};
+      std::vector<Frame> frames;
+    } one, string;
+    for (Run* run : {&one, &string}) {
+      if (c.keyAt) run->host.press(c.keyAt, keys::space);
+      run->host.onPresent([run](const Frame& f) { run->frames.push_back(f); });
+      Registers r;
+      r.ax = 0x0013;
+      run->pc.int10(r);
+      run->pc.advanceTo(c.at);
+      run->pc.out(0x3C8, 0);
+      if (c.again) {
+        for (std::uint8_t b : bytes) run->pc.out(0x3C9, b);
+      }
+      run->pc.out(0x3C8, c.index);
+    }
+    for (std::size_t i = 0; i < c.count; ++i) one.pc.out(c.port, bytes[i]);
+    string.pc.outs(c.port, bytes.data(), c.count);
+    for (Run* run : {&one, &string}) run->pc.advanceTo(c.at + 3 * timing::frameStart(1));
+    PcState a, b;
+    one.pc.save(a);
+    string.pc.save(b);
+    EXPECT_TRUE(a == b);
+    ASSERT_EQ(one.frames.size(), string.frames.size());
+    for (std::size_t i = 0; i < one.frames.size(); ++i) {
+      EXPECT_EQ(one.frames[i].at, string.frames[i].at);
+      EXPECT_EQ(one.frames[i].dac, string.frames[i].dac);
+    }
+  }
+}
+
 TEST(Clock, FramesAreShownOnlyWhenSomethingChanged) {
   HeadlessHost host;
   Pc pc(host);
