@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,9 +164,27 @@ std::optional<EmuTime> parseTime(std::string_view s) {
   return ms * kNsPerMs + ns;
 }
 
-bool isBlank(const std::string& line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](unsigned char c) { return std::isspace(c) != 0; });
+bool isSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), isSpace);
+}
+
+// The first N words of a line, as a stream's >> reads them: runs of anything but white space;
+// empty past the last word.
+template <std::size_t N>
+std::array<std::string, N> wordsOf(std::string_view line) {
+  std::array<std::string, N> words;
+  std::size_t at = 0;
+  for (std::string& word : words) {
+    while (at < line.size() && isSpace(line[at])) ++at;
+    std::size_t start = at;
+    while (at < line.size() && !isSpace(line[at])) ++at;
+    word.assign(line.substr(start, at - start));
+  }
+  return words;
 }
 
 }  // namespace
@@ -270,8 +287,6 @@ std::string headerLine(std::string_view gameVersion) {
 
 Script parseScript(std::string_view text, std::string_view gameVersion) {
   Script script;
-  std::istringstream in{std::string(text)};
-  std::string line;
   int number = 0;
   // The latest moment of an event and its line, for a script whose end comes before it.
   EmuTime latest = 0;
@@ -282,27 +297,30 @@ Script parseScript(std::string_view text, std::string_view gameVersion) {
       latestLine = number;
     }
   };
-  while (std::getline(in, line)) {
+  // Lines end at '\n'; the last one may lack it, and a text that ends in '\n' has no empty line
+  // after it.
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t newline = rest.find('\n');
+    const bool lastUnended = newline == std::string_view::npos;
+    std::string_view line = rest.substr(0, newline);
+    rest.remove_prefix(lastUnended ? rest.size() : newline + 1);
     ++number;
     if (line.size() > kMaxLineBytes) {
       throw ScriptError{number, "a line over " + std::to_string(kMaxLineBytes) + " bytes"};
     }
     // Only the recorder writes the format line, and it ends every line it writes.
-    if (in.eof() && script.gameVersion && !script.end) {
-      std::istringstream words(line);
-      std::string time, verb, extra;
-      words >> time >> verb >> extra;
+    if (lastUnended && script.gameVersion && !script.end) {
+      auto [time, verb, extra] = wordsOf<3>(line);
       if (!(parseTime(time) && lower(verb) == "end" && extra.empty())) {
         script.cutLine = number;
         break;
       }
     }
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    line = line.substr(0, line.find('#'));
     if (isBlank(line)) continue;
     if (script.end) throw ScriptError{number, "a line after the end"};
-    std::istringstream words(line);
-    std::string first, verb, key, extra;
-    words >> first >> verb >> key >> extra;
+    auto [first, verb, key, extra] = wordsOf<4>(line);
     if (!extra.empty()) throw ScriptError{number, "too many words"};
     if (first == kFormatName) {
       if (number != 1) throw ScriptError{number, "the format line must be the first line"};
