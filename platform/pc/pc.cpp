@@ -275,11 +275,24 @@ void Pc::writeDacRun(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     // Up to the end of the table, where the 8-bit index wraps to colour 0.
     std::size_t n = std::min(count, dac_.size() - at);
-    std::uint8_t differ = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t* entries = dac_.data() + at;
+    // Eight entries at a time: each byte keeps its six bits, and any bit that differs is a
+    // change.
+    constexpr std::uint64_t kSixBits = 0x3F3F3F3F3F3F3F3Full;
+    std::uint64_t differ = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v, old;
+      std::memcpy(&v, bytes + i, 8);
+      std::memcpy(&old, entries + i, 8);
+      v &= kSixBits;
+      differ |= old ^ v;
+      std::memcpy(entries + i, &v, 8);
+    }
+    for (; i < n; ++i) {
       std::uint8_t v = bytes[i] & 0x3F;
-      differ |= static_cast<std::uint8_t>(dac_[at + i] ^ v);
-      dac_[at + i] = v;
+      differ |= entries[i] ^ v;
+      entries[i] = v;
     }
     if (differ != 0) dacChanged_ = true;
     at = (at + n) % dac_.size();
