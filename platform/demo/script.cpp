@@ -24,9 +24,12 @@ constexpr std::size_t kMaxWholeDigits = 12;
 constexpr std::size_t kMaxDecimals = 6;
 constexpr EmuTime kLatest = 999'999'999'999 * kNsPerMs + 999'999;
 
+// The names and words of the language are ASCII: no locale's letters or spaces count.
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return out;
 }
 
@@ -165,7 +168,7 @@ std::optional<EmuTime> parseTime(std::string_view s) {
 }
 
 bool isSpace(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool isBlank(std::string_view line) {
