@@ -73,6 +73,9 @@ async function scripted(browser, site, script, { draws = [0], stopAtMs = -1, aud
     return line;
   }, [script, stopAtMs, draws]);
   assert.equal(bad, 0, 'the script reads');
+  // The page starts the game at its next look at the hold, a few milliseconds on; until then
+  // there is no state to read.
+  await until(async () => (await state(page)) !== null, 'the game started');
   return page;
 }
 
