@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace hux {
@@ -35,6 +36,23 @@ class LineWriter {
 
   bool describesPixels() const { return header_.lineCount != 0 && header_.bytesPerLine != 0; }
   bool finished() const { return finished_; }
+
+  // The pixel codes at `codes` (of `available`) up to the first count byte, as far as they lie
+  // inside the current line short of its last column: the same pixels one emit() each would
+  // give, in one copy. Returns how many were taken; none when the line is at its last column.
+  // `codes` must not lie in the target.
+  std::size_t literals(const std::uint8_t* codes, std::size_t available) {
+    if (finished_) return 0;
+    std::size_t room = std::min<std::size_t>(available, header_.bytesPerLine - column_ - 1);
+    std::size_t n = 0;
+    while (n < room && codes[n] < kCountByte) ++n;
+    std::uint64_t at = rowStart_ + column_;
+    if (at < targetBytes_) {
+      std::memcpy(target_ + at, codes, std::min<std::uint64_t>(n, targetBytes_ - at));
+    }
+    column_ += static_cast<std::uint32_t>(n);
+    return n;
+  }
 
   // `count` times `value` from the current column on, over line ends; stops once the line
   // count is complete.
@@ -95,13 +113,22 @@ void Pictures::drawPicture(const PString& name) {
   std::array<std::uint8_t, kHeaderBytes> headerBytes{};
   std::size_t n = file ? runtime_.read(*file, headerBytes.data(), kHeaderBytes) : 0;
   std::uint8_t* buffer = runtime_.reserve(kReadBufferBytes);
-  LineWriter writer(headerFrom(headerBytes), display_.targetBuffer,
-                    std::size_t{display_.targetWidth} * display_.targetHeight);
+  const std::size_t targetBytes = std::size_t{display_.targetWidth} * display_.targetHeight;
+  LineWriter writer(headerFrom(headerBytes), display_.targetBuffer, targetBytes);
+  // Pixels are copied a stretch at a time, which needs the codes to stay as they were read: a
+  // target that holds the read buffer (a snapshot can make one) is written a pixel at a time.
+  auto place = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const bool apart = place(buffer) + kReadBufferBytes <= place(display_.targetBuffer) ||
+                     place(display_.targetBuffer) + targetBytes <= place(buffer);
 
   while (n > 0 && writer.describesPixels() && !writer.finished()) {
     n = runtime_.read(*file, buffer, kReadBufferBytes);
     std::size_t at = 0;
     while (at < n && !writer.finished()) {
+      if (apart) {
+        at += writer.literals(buffer + at, n - at);
+        if (at == n) break;
+      }
       std::uint8_t code = buffer[at++];
       if (code < kCountByte) {
         writer.emit(code, 1);

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hux {
 
 namespace {
@@ -13,9 +17,10 @@ std::uint16_t word(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-// A row of a frame over the target: every byte but 0 replaces the target's. Eight bytes at a
-// time, the target's word blended with the frame's by a mask of the frame's non-zero bytes.
-void drawRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
+// A row of a frame over the target, eight bytes at a time: every byte but 0 replaces the
+// target's, the target's word blended with the frame's by a mask of the frame's non-zero bytes.
+// For a frame and a target that share bytes (which only a snapshot can make), as it always was.
+void drawRowOverlapping(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::int64_t column = 0;
@@ -32,6 +37,48 @@ void drawRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
     std::memcpy(to + column, &t, 8);
   }
   for (; column < n; ++column) {
+    if (from[column] != 0) to[column] = from[column];
+  }
+}
+
+// The same for a frame apart from the target, in blocks of 16 (or 8) bytes, the last block
+// ending at the row's end: a byte blended twice is blended once, as the frame's bytes do not
+// change under the target's.
+void drawRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    auto block = [&](std::int64_t at) {
+      __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + at));
+      // Where the frame is 0 the target stays; elsewhere the frame's byte, which the OR takes.
+      __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(f, zero), t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_or_si128(keep, f));
+    };
+    std::int64_t at = 0;
+    for (; at + 16 <= n; at += 16) block(at);
+    if (at < n) block(n - 16);
+    return;
+  }
+#endif
+  if (n >= 8) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto block = [&](std::int64_t at) {
+      std::uint64_t f, t;
+      std::memcpy(&f, from + at, 8);
+      std::memcpy(&t, to + at, 8);
+      std::uint64_t nonZero = (((f & kLow7) + kLow7) | f) & kHigh;
+      std::uint64_t mask = (nonZero >> 7) * 0xFF;
+      t = (f & mask) | (t & ~mask);
+      std::memcpy(to + at, &t, 8);
+    };
+    std::int64_t at = 0;
+    for (; at + 8 <= n; at += 8) block(at);
+    if (at < n) block(n - 8);
+    return;
+  }
+  for (std::int64_t column = 0; column < n; ++column) {
     if (from[column] != 0) to[column] = from[column];
   }
 }
@@ -88,8 +135,13 @@ void Sprites::drawSprite(const SpriteSet& set, int frameNumber, std::int16_t x, 
   const std::uint8_t* pixels = frame + 4;
   std::int64_t source = skipTop * w + skipLeft;
   std::int64_t destination = std::max<std::int64_t>(y, 0) * targetW + std::max<std::int64_t>(x, 0);
-  for (std::int64_t row = 0; row < visibleH; ++row) {
-    drawRow(pixels + source, display_.targetBuffer + destination, visibleW);
+  auto place = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const bool apart =
+      place(frame) + static_cast<std::uintptr_t>(blockSize) <= place(display_.targetBuffer) ||
+      place(display_.targetBuffer) + static_cast<std::uintptr_t>(targetW * targetH) <= place(frame);
+  auto row = apart ? drawRow : drawRowOverlapping;
+  for (std::int64_t r = 0; r < visibleH; ++r) {
+    row(pixels + source, display_.targetBuffer + destination, visibleW);
     source += w;
     destination += targetW;
   }

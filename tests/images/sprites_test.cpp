@@ -196,6 +196,31 @@ TEST_F(SpriteFiles, TheBlitClipsAtEveryEdgeAndLeavesColour0Transparent) {
   }
 }
 
+TEST_F(SpriteFiles, RowsOfEveryWidthBlendAlike) {
+  // Wide rows go in blocks, the last ending at the row's end; the bytes around stay.
+  constexpr int kW = 48, kH = 4;
+  constexpr std::uint8_t kBackground = 0xB0;
+  for (int w = 1; w <= 40; ++w) {
+    const Bytes pixels = numberedPixels(w, 2);
+    HeldFrame held(frameBytes(static_cast<std::uint16_t>(w), 2, pixels));
+    GuardedTarget target(kW, kH, kBackground);
+    target.select(display);
+    sprites.drawSprite(held.set, 1, 3, 1);
+    for (int ty = 0; ty < kH; ++ty) {
+      for (int tx = 0; tx < kW; ++tx) {
+        int fx = tx - 3, fy = ty - 1;
+        std::uint8_t expected = kBackground;
+        if (fx >= 0 && fx < w && fy >= 0 && fy < 2 && pixels[fy * w + fx] != 0) {
+          expected = pixels[fy * w + fx];
+        }
+        ASSERT_EQ(target.at(tx, ty), expected)
+            << "width " << w << ", pixel (" << tx << ", " << ty << ")";
+      }
+    }
+    EXPECT_TRUE(target.guardsIntact());
+  }
+}
+
 TEST_F(SpriteFiles, FramesWithoutTheirPixelsOrNumbersOutsideTheSetDrawNothing) {
   struct Case {
     const char* what;
