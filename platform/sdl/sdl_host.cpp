@@ -385,8 +385,10 @@ struct SdlHost::Impl {
   }
 
   // Holds a picture of the moment `at` back until at most kPictureEarlyNs before it, when the
-  // program has run ahead of the real clock; news that comes meanwhile waits for the next idle().
+  // program has run ahead of the real clock (never longer than the clock may run ahead); news
+  // that comes meanwhile waits for the next idle().
   void holdPicture(EmuTime at) {
+    at = std::min(at, clock.emuAt(SDL_GetPerformanceCounter()) + kLeadNs);
     for (;;) {
       if (caughtSignal != 0) return;
       const EmuTime left = at - clock.emuAt(SDL_GetPerformanceCounter());
@@ -399,6 +401,10 @@ struct SdlHost::Impl {
 
 SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
+  // The PC is switched on now: its first pictures are black while the window opens, so the
+  // clock runs from here, and the first picture with something on it is not kept waiting for
+  // the window's tens of milliseconds on top of the program's own.
+  const std::uint64_t switchedOn = SDL_GetPerformanceCounter();
   m.options = std::move(options);
   const Options& o = m.options;
   m.input = PlayerInput(o.bindings, o.pauseOnFocusLoss);
@@ -450,7 +456,7 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
       m.pads = Gamepads::open();
     }
   }
-  m.clock.anchor(0, SDL_GetPerformanceCounter());
+  m.clock.anchor(0, switchedOn);
   // Finding the sound card can take a tenth of a second (more without one): with a window it
   // waits for the first picture that is not black, or the first tone if that comes sooner.
   m.audioWanted = o.audio;
