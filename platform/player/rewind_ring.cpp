@@ -109,6 +109,13 @@ void RewindRing::endState(std::int64_t at) {
     step.at = newestAt_;
     step.length = static_cast<std::uint32_t>(oldLength_);
     step.runs.clear();
+    // Thirty seconds of steps are most of rewind's memory: each takes what it needs and no more.
+    std::size_t bytes = changed_.size() * 8;
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+      if (i == 0 || changed_[i].word != changed_[i - 1].word + 1) bytes += 8;
+    }
+    if (step.runs.capacity() > 2 * bytes) std::vector<std::uint8_t>().swap(step.runs);
+    step.runs.reserve(bytes);
     std::size_t last = 0;
     for (std::size_t i = 0; i < changed_.size();) {
       std::size_t j = i + 1;
