@@ -10,6 +10,7 @@
 #include "platform/demo/script.h"
 #include "platform/player/rewind_ring.h"
 #include "program/headless_game.h"
+#include "program/rewind.h"
 #include "program/snapshot.h"
 
 namespace hux {
@@ -82,14 +83,11 @@ void BM_RewindThirtySeconds(benchmark::State& state) {
     Playing m;
     player::RewindRing ring(kRewindSpan);
     Snapshot s;
-    std::vector<std::uint8_t> bytes;
     SnapshotPoint point(m.program);
     frames = 0;
     point.atFrame = [&] {
       auto start = std::chrono::steady_clock::now();
-      takeSnapshot(m.program, point.frames(), s);
-      encodeSnapshot(s, bytes);
-      ring.push(m.pc.now(), bytes);
+      keepFrame(m.program, point.frames(), s, ring);
       encodeSeconds +=
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       ++frames;

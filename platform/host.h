@@ -67,7 +67,8 @@ class Host {
   // that differ from the last picture presented; it is the whole picture for the first picture
   // of a mode and whenever the DAC changed. `pixels` and `dac` stay valid and unchanged until
   // the next present() or videoMode(), so a host may keep them for redrawing instead of copying.
-  // Must not block the clock.
+  // Must not block the clock; a real-time host whose clock runs ahead of the real one while the
+  // program waits holds the picture here until its real moment comes.
   virtual void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                        const ScreenRect& changed) = 0;
 

@@ -20,10 +20,30 @@ void Rewind::atFrame() {
   if (hooks_.held()) rewind();
 }
 
+namespace {
+
+// The snapshot's bytes written straight over the ring's newest state.
+class RingSink final : public SnapshotSink {
+ public:
+  explicit RingSink(player::RewindRing& ring) : ring_(ring) {}
+  void put(const std::uint8_t* bytes, std::size_t n) override { ring_.write(bytes, n); }
+
+ private:
+  player::RewindRing& ring_;
+};
+
+}  // namespace
+
+void keepFrame(Program& program, std::int64_t frame, Snapshot& snapshot, player::RewindRing& ring) {
+  takeSnapshot(program, frame, snapshot);
+  RingSink sink(ring);
+  ring.beginState();
+  encodeSnapshot(snapshot, sink);
+  ring.endState(program.pc.now());
+}
+
 void Rewind::keep() {
-  takeSnapshot(program_, point_.frames(), snapshot_);
-  encodeSnapshot(snapshot_, bytes_);
-  ring_.push(program_.pc.now(), bytes_);
+  keepFrame(program_, point_.frames(), snapshot_, ring_);
 }
 
 void Rewind::rewind() {

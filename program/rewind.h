@@ -51,7 +51,11 @@ class Rewind {
   Hooks hooks_;
   player::RewindRing ring_{kSpan};
   Snapshot snapshot_;
-  std::vector<std::uint8_t> bytes_;
 };
+
+// Keeps the program as it is in `ring`, as the state of frame `frame` at the program's moment,
+// its bytes written over the ring's newest without a copy of their own; `snapshot` is a buffer
+// to use again. Only where a snapshot may be taken.
+void keepFrame(Program& program, std::int64_t frame, Snapshot& snapshot, player::RewindRing& ring);
 
 }  // namespace hux

@@ -37,6 +37,15 @@ std::optional<std::string> restoreSnapshot(Program& program, const Snapshot& sna
 // The snapshot as bytes, and back. decodeSnapshot reads only inside `bytes` whatever they hold,
 // and says what is wrong with bytes that are no snapshot.
 void encodeSnapshot(const Snapshot& snapshot, std::vector<std::uint8_t>& bytes);
+// The same bytes, handed in order to a sink of one's own, a part at a time.
+class SnapshotSink {
+ public:
+  virtual void put(const std::uint8_t* bytes, std::size_t n) = 0;
+
+ protected:
+  ~SnapshotSink() = default;
+};
+void encodeSnapshot(const Snapshot& snapshot, SnapshotSink& sink);
 struct DecodedSnapshot {
   std::optional<Snapshot> snapshot;
   std::string error;  // when there is none

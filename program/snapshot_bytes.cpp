@@ -1,6 +1,7 @@
 // A snapshot as bytes: every field in a fixed order, little-endian, bools as 0 or 1, a list as
 // its count and then its items. One set of field lists serves both ways.
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -14,21 +15,37 @@ struct Malformed {
   std::string why;
 };
 
+class VectorSink final : public SnapshotSink {
+ public:
+  explicit VectorSink(std::vector<std::uint8_t>& out) : out_(out) {}
+  void put(const std::uint8_t* bytes, std::size_t n) override {
+    out_.insert(out_.end(), bytes, bytes + n);
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+// The thousands of small fields are gathered and handed to the sink a few kilobytes at a time;
+// the memory and the screens go to it as they are.
 class Writer {
  public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit Writer(SnapshotSink& out) : out_(out) {}
+  ~Writer() { flush(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
   template <class T>
   requires std::is_integral_v<T>
   void operator()(const T& v) {
     using U = std::make_unsigned_t<T>;
     auto u = static_cast<U>(v);
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-      out_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    std::uint8_t* b = room(sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * i));
   }
-  void operator()(const bool& v) { out_.push_back(v ? 1 : 0); }
+  void operator()(const bool& v) { *room(1) = v ? 1 : 0; }
   void operator()(const PString& s) {
-    out_.push_back(static_cast<std::uint8_t>(s.size()));
+    *room(1) = static_cast<std::uint8_t>(s.size());
     raw(s.view().data(), s.size());
   }
   void operator()(const std::string& s) {
@@ -57,11 +74,29 @@ class Writer {
   }
 
  private:
-  void raw(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    out_.insert(out_.end(), b, b + n);
+  void flush() {
+    if (used_ > 0) out_.put(small_.data(), used_);
+    used_ = 0;
   }
-  std::vector<std::uint8_t>& out_;
+  static constexpr std::size_t kDirect = 256;
+  // Room for `n` (at most kDirect) more bytes of small fields.
+  std::uint8_t* room(std::size_t n) {
+    if (used_ + n > small_.size()) flush();
+    std::uint8_t* at = small_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  void raw(const void* p, std::size_t n) {
+    if (n >= kDirect) {
+      flush();
+      out_.put(static_cast<const std::uint8_t*>(p), n);
+    } else {
+      std::memcpy(room(n), p, n);
+    }
+  }
+  SnapshotSink& out_;
+  std::array<std::uint8_t, 4096> small_;
+  std::size_t used_ = 0;
 };
 
 class Reader {
@@ -326,7 +361,12 @@ void snapshotFields(IO& io, S& s) {
 
 void encodeSnapshot(const Snapshot& snapshot, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  Writer w(bytes);
+  VectorSink sink(bytes);
+  encodeSnapshot(snapshot, sink);
+}
+
+void encodeSnapshot(const Snapshot& snapshot, SnapshotSink& sink) {
+  Writer w(sink);
   snapshotFields(w, snapshot);
 }
 

@@ -31,57 +31,110 @@ std::uint64_t wordOf(std::span<const std::uint8_t> s, std::size_t w) {
   return v;
 }
 
-// The runs of words where `a` and `b` differ, appended to `out`: the count of equal words
-// before each, its length in words, and the two states' words XORed.
-void encodeRuns(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-                std::vector<std::uint8_t>& out) {
-  std::size_t words = (std::max(a.size(), b.size()) + 7) / 8;
-  std::size_t common = std::min(a.size(), b.size()) / 8;
-  std::size_t w = 0, last = 0;
-  while (w < words) {
-    // Equal stretches, most of a state, are passed a block at a time.
-    while (w + 32 <= common && std::memcmp(a.data() + w * 8, b.data() + w * 8, 256) == 0) w += 32;
-    while (w < words && wordOf(a, w) == wordOf(b, w)) ++w;
-    if (w >= words) break;
-    std::size_t start = w;
-    // A run goes on over one equal word: a gap that short costs less inside it.
-    std::size_t equal = 0;
-    while (w < words && equal < 2) {
-      equal = wordOf(a, w) == wordOf(b, w) ? equal + 1 : 0;
-      ++w;
+}  // namespace
+
+void RewindRing::beginState() {
+  writtenTo_ = 0;
+  oldLength_ = has_ ? newest_.size() : 0;
+  changedUpTo_ = 0;
+  changed_.clear();
+  if (!has_) newest_.clear();
+}
+
+void RewindRing::noteChange(std::size_t firstWord, std::size_t endWord) {
+  // Parts come in order, so a word is noted once, as it was before any part touched it; the
+  // bytes of the newest past its old length are zeros, as the steps take them.
+  for (std::size_t w = std::max(firstWord, changedUpTo_); w < endWord; ++w) {
+    changed_.push_back({w, wordOf(newest_, w)});
+  }
+  changedUpTo_ = std::max(changedUpTo_, endWord);
+}
+
+void RewindRing::noteDifferences(std::size_t from, std::size_t to, const std::uint8_t* state) {
+  std::size_t w = std::max(from / 8, changedUpTo_);
+  const std::uint8_t* mine = newest_.data();
+  for (; w * 8 < to; ++w) {
+    const std::size_t lo = std::max(w * 8, from), hi = std::min(w * 8 + 8, to);
+    bool differs;
+    if (hi - lo == 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, mine + lo, 8);
+      std::memcpy(&b, state + (lo - from), 8);
+      differs = a != b;
+    } else {
+      differs = std::memcmp(mine + lo, state + (lo - from), hi - lo) != 0;
     }
-    std::size_t end = w - equal;
-    putWord(out, static_cast<std::uint32_t>(start - last));
-    putWord(out, static_cast<std::uint32_t>(end - start));
-    std::size_t at = out.size();
-    out.resize(at + (end - start) * 8);
-    for (std::size_t k = start; k < end; ++k) {
-      std::uint64_t x = wordOf(a, k) ^ wordOf(b, k);
-      std::memcpy(out.data() + at + (k - start) * 8, &x, 8);
-    }
-    last = end;
+    if (differs) noteChange(w, w + 1);
   }
 }
 
-}  // namespace
+void RewindRing::write(const std::uint8_t* part, std::size_t n) {
+  if (n == 0) return;
+  const std::size_t end = writtenTo_ + n;
+  if (end > newest_.size()) newest_.resize(end, 0);
+  if (!has_) {
+    std::memcpy(newest_.data() + writtenTo_, part, n);
+    writtenTo_ = end;
+    return;
+  }
+  // Blocks of 256 bytes that are equal, most of a state, are passed with one compare each; in
+  // the others only the words that differ are noted.
+  std::size_t at = writtenTo_;
+  while (at < end) {
+    const std::size_t block = std::min<std::size_t>(256, end - at);
+    std::uint8_t* to = newest_.data() + at;
+    const std::uint8_t* from = part + (at - writtenTo_);
+    if (std::memcmp(to, from, block) != 0) {
+      noteDifferences(at, at + block, from);
+      std::memcpy(to, from, block);
+    }
+    at += block;
+  }
+  writtenTo_ = end;
+}
 
-void RewindRing::push(std::int64_t at, std::vector<std::uint8_t>& state) {
+void RewindRing::endState(std::int64_t at) {
   if (has_) {
+    // A shorter state than the one before: its tail is zeros to the step, as the longer one's
+    // tail is to stepBack().
+    if (writtenTo_ < oldLength_) {
+      noteChange(writtenTo_ / 8, (oldLength_ + 7) / 8);
+      std::memset(newest_.data() + writtenTo_, 0, newest_.size() - writtenTo_);
+    }
     Step step;
     if (!spare_.empty()) {
       step = std::move(spare_.back());
       spare_.pop_back();
     }
     step.at = newestAt_;
-    step.length = static_cast<std::uint32_t>(newest_.size());
+    step.length = static_cast<std::uint32_t>(oldLength_);
     step.runs.clear();
-    encodeRuns(newest_, state, step.runs);
+    // Thirty seconds of steps are most of rewind's memory: each takes what it needs and no more.
+    std::size_t bytes = changed_.size() * 8;
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+      if (i == 0 || changed_[i].word != changed_[i - 1].word + 1) bytes += 8;
+    }
+    if (step.runs.capacity() > 2 * bytes) std::vector<std::uint8_t>().swap(step.runs);
+    step.runs.reserve(bytes);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < changed_.size();) {
+      std::size_t j = i + 1;
+      while (j < changed_.size() && changed_[j].word == changed_[j - 1].word + 1) ++j;
+      putWord(step.runs, static_cast<std::uint32_t>(changed_[i].word - last));
+      putWord(step.runs, static_cast<std::uint32_t>(j - i));
+      std::size_t to = step.runs.size();
+      step.runs.resize(to + (j - i) * 8);
+      for (std::size_t k = i; k < j; ++k, to += 8) {
+        const std::uint64_t x = changed_[k].was ^ wordOf(newest_, changed_[k].word);
+        std::memcpy(step.runs.data() + to, &x, 8);
+      }
+      last = changed_[j - 1].word + 1;
+      i = j;
+    }
     stepBytes_ += step.runs.capacity();
     steps_.push_back(std::move(step));
   }
-  // The caller's buffer becomes the newest and the old newest goes back to be filled again: no
-  // copy of a whole state a frame.
-  newest_.swap(state);
+  newest_.resize(writtenTo_);
   newestAt_ = at;
   has_ = true;
   while (!steps_.empty() && steps_.front().at < at - span_) {
@@ -89,6 +142,12 @@ void RewindRing::push(std::int64_t at, std::vector<std::uint8_t>& state) {
     if (spare_.size() < 4) spare_.push_back(std::move(steps_.front()));
     steps_.pop_front();
   }
+}
+
+void RewindRing::push(std::int64_t at, std::span<const std::uint8_t> state) {
+  beginState();
+  write(state.data(), state.size());
+  endState(at);
 }
 
 void RewindRing::stepBack() {

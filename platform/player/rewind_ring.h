@@ -16,9 +16,14 @@ class RewindRing {
   // States older than `span` before the newest are let go.
   explicit RewindRing(std::int64_t span) : span_(span) {}
 
-  // Keeps `state`, taken at moment `at`, as the newest; `state` is left holding a buffer of the
-  // ring's to fill again (its contents are then of no use).
-  void push(std::int64_t at, std::vector<std::uint8_t>& state);
+  // Keeps `state`, taken at moment `at`, as the newest.
+  void push(std::int64_t at, std::span<const std::uint8_t> state);
+  // The same as push(), with the state handed over a part at a time, in order, between
+  // beginState() and endState(at): each part is written over the newest where it differs, so
+  // that a state is never copied whole, and a part equal to what it replaces costs one compare.
+  void beginState();
+  void write(const std::uint8_t* part, std::size_t n);
+  void endState(std::int64_t at);
   // Whether there is a state before the newest to go back to.
   bool canStepBack() const { return !steps_.empty(); }
   // Lets the newest state go: the one before becomes the newest. Only when canStepBack().
@@ -48,6 +53,19 @@ class RewindRing {
   std::deque<Step> steps_;
   std::size_t stepBytes_ = 0;
   std::vector<Step> spare_;  // let-go steps whose buffers the next push takes again
+
+  // The state being written: how far, the newest's length before it, and each word it changed
+  // with the word as it was, in order (words from changedUpTo_ on are not yet changed).
+  std::size_t writtenTo_ = 0, oldLength_ = 0, changedUpTo_ = 0;
+  struct Changed {
+    std::size_t word;
+    std::uint64_t was;
+  };
+  std::vector<Changed> changed_;
+  void noteChange(std::size_t firstWord, std::size_t endWord);
+  // Notes the words of the newest's bytes [from, to) that differ from the new state's, of which
+  // `state` holds those same bytes.
+  void noteDifferences(std::size_t from, std::size_t to, const std::uint8_t* state);
 };
 
 }  // namespace hux::player

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/pc/timing.h"
 #include "platform/player/player_input.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/real_clock.h"
@@ -82,6 +83,18 @@ void onSignal(int sig) {
 // pump) need it often, plugging one in does not.
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
+// A picture goes out at most this long before its moment. The monitor takes it 1.18 ms after the
+// vertical sync begins, and a program that woke for the sync waits for nothing else in between:
+// that wait costs no wake-up of its own, and the picture still goes out within its retrace.
+constexpr EmuTime kPictureEarlyNs = timing::frameStart(1) - timing::vsyncStart(0) + 300'000;
+// How far the emulated clock may run ahead of the real one while the program only waits: a wait
+// shorter than this is passed at once, a longer one is slept to its very moment. Nothing the
+// program does can be seen or heard early for it: a picture waits for its moment in present(),
+// the sound plays a margin behind the clock whatever the program hands over early, and a key is
+// stamped with the moment the program reaches when the host reads it. One retrace and the
+// picture's margin: a program that waits for two retraces a frame, as the game does, is woken
+// once a frame, at the second.
+constexpr EmuTime kLeadNs = timing::frameStart(1) + kPictureEarlyNs;
 
 // A desktop key's place, and what it types when that is a letter or a digit (SDL's keycode for
 // them is the character itself).
@@ -325,35 +338,73 @@ struct SdlHost::Impl {
     pumpNow = false;
   }
 
-  // Sleeps up to `ms` milliseconds (-1: until something happens) or until SDL is due to be
-  // asked again, waking for the X connection or a signal.
-  void wait(int ms, std::vector<InputEvent>& out) {
+  // Sleeps up to `ns` nanoseconds (-1: until something happens) or until SDL is due to be
+  // asked again, waking for the X connection or a signal. The timeout is the time left to the
+  // moment, to the nanosecond, so one sleep ends there: no rounding to milliseconds and no
+  // second sleep for the rest.
+  void wait(EmuTime ns, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    const int toPump =
-        now >= nextPump ? 0 : static_cast<int>(((nextPump - now) * 1000 + hz - 1) / hz);
-    const int timeout = ms < 0 ? toPump : std::min(ms, toPump);
+    const EmuTime toPump = now >= nextPump
+                               ? 0
+                               : static_cast<EmuTime>((nextPump - now) / hz * 1'000'000'000 +
+                                                      (nextPump - now) % hz * 1'000'000'000 / hz);
+    const EmuTime timeout = ns < 0 ? toPump : std::min(ns, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
-      // Another video driver: SDL waits on its own connection.
+      // Another video driver: SDL waits on its own connection, in whole milliseconds.
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, std::max(timeout, 1))) handle(e, out);
+      const int ms = static_cast<int>((timeout + kNsPerMs - 1) / kNsPerMs);
+      if (SDL_WaitEventTimeout(&e, std::max(ms, 1))) handle(e, out);
       return;
     }
+    // Until the server says it has read the last picture, its note would wake the host a moment
+    // after every picture for nothing: a sleep to a moment leaves the connection unwatched then,
+    // and reads what came when it ends. The program reads its keys at the moment it reaches all
+    // the same; only a wait for news alone (a pause) watches throughout.
+    sleep(timeout, x && (ns < 0 || !screen->pictureInFlight()));
+  }
+
+  // Sleeps `ns` nanoseconds, or until a signal comes, or news on the X connection when `watch`.
+  // The connection is read when the sleep ends unwatched or with news: a picture's note needs
+  // no pump of SDL's, only other news (or a connection gone wrong) does.
+  void sleep(EmuTime ns, bool watch) {
+    X11Link* x = screen ? screen->x11() : nullptr;
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {x ? x->fd() : -1, POLLIN, 0}};
-    if (::poll(fds, x ? 2 : 1, timeout) > 0) {
-      if (fds[0].revents & POLLIN) {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+    const timespec span{static_cast<time_t>(ns / 1'000'000'000),
+                        static_cast<long>(ns % 1'000'000'000)};
+    if (::ppoll(fds, watch ? 2 : 1, &span, nullptr) > 0 && (fds[0].revents & POLLIN)) {
+      char buffer[16];
+      while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
       }
-      if (x && fds[1].revents) pumpNow = true;
+    }
+    if (x && (!watch || fds[1].revents)) {
+      pumpNow = pumpNow || (watch && (fds[1].revents & (POLLERR | POLLHUP)) != 0) ||
+                screen->newsForSdl(true);
+    }
+  }
+
+  // Holds a picture of the moment `at` back until at most kPictureEarlyNs before it, when the
+  // program has run ahead of the real clock (never longer than the clock may run ahead); news
+  // that comes meanwhile waits for the next idle().
+  void holdPicture(EmuTime at) {
+    at = std::min(at, clock.emuAt(SDL_GetPerformanceCounter()) + kLeadNs);
+    for (;;) {
+      if (caughtSignal != 0) return;
+      const EmuTime left = at - clock.emuAt(SDL_GetPerformanceCounter());
+      if (left <= kPictureEarlyNs) return;
+      X11Link* x = screen ? screen->x11() : nullptr;
+      sleep(left, x && !screen->pictureInFlight());
     }
   }
 };
 
 SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
+  // The PC is switched on now: its first pictures are black while the window opens, so the
+  // clock runs from here, and the first picture with something on it is not kept waiting for
+  // the window's tens of milliseconds on top of the program's own.
+  const std::uint64_t switchedOn = SDL_GetPerformanceCounter();
   m.options = std::move(options);
   const Options& o = m.options;
   m.input = PlayerInput(o.bindings, o.pauseOnFocusLoss);
@@ -405,7 +456,7 @@ SdlHost::SdlHost(Options options) : impl_(std::make_unique<Impl>()) {
       m.pads = Gamepads::open();
     }
   }
-  m.clock.anchor(0, SDL_GetPerformanceCounter());
+  m.clock.anchor(0, switchedOn);
   // Finding the sound card can take a tenth of a second (more without one): with a window it
   // waits for the first picture that is not black, or the first tone if that comes sooner.
   m.audioWanted = o.audio;
@@ -457,7 +508,8 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     }
     if (m.events) {
       X11Link* x = m.screen ? m.screen->x11() : nullptr;
-      if (m.pumpNow || SDL_GetPerformanceCounter() >= m.nextPump || (x && x->queued())) {
+      if (m.pumpNow || SDL_GetPerformanceCounter() >= m.nextPump ||
+          (x && x->queued() && m.screen->newsForSdl(false))) {
         m.pump(events);
       }
     }
@@ -466,15 +518,15 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       m.noteUntil.reset();
       if (m.screen) m.screen->setNote("");
     }
-    int ms = -1;
+    EmuTime left = -1;
     if (!m.paused()) {
       if (events.size() > first) return m.lastStamp;
-      const EmuTime reached = m.clock.emuAt(SDL_GetPerformanceCounter());
-      if (reached >= until) return until;
-      // Whole milliseconds rounded up: the wait ends at the moment or just after, never before.
-      ms = static_cast<int>((until - reached + kNsPerMs - 1) / kNsPerMs);
+      left = until - m.clock.emuAt(SDL_GetPerformanceCounter());
+      // The moment counts as come: the emulated moment is the same either way, only the real
+      // one is a little early.
+      if (left < kLeadNs) return until;
     }
-    m.wait(ms, events);
+    m.wait(left, events);
   }
 }
 
@@ -506,8 +558,8 @@ bool SdlHost::rewindFor(std::int64_t ns) {
     if (m.quitSent || !m.rewindKey) break;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (now >= end) break;
-    const std::uint64_t ms = (end - now) * 1000 / SDL_GetPerformanceFrequency() + 1;
-    m.wait(static_cast<int>(std::min<std::uint64_t>(ms, 1000)), swallowed);
+    const std::uint64_t ticks = std::min(end - now, SDL_GetPerformanceFrequency());
+    m.wait(static_cast<EmuTime>(ticks * 1'000'000'000 / SDL_GetPerformanceFrequency()), swallowed);
   }
   for (const InputEvent& e : swallowed) {
     if (e.kind == InputEvent::Kind::quit) m.quitPending = true;
@@ -526,9 +578,10 @@ void SdlHost::clockSetTo(EmuTime at) {
   m.lastStamp = at;
 }
 
-void SdlHost::present(EmuTime, const std::uint8_t* pixels, const std::uint8_t* dac,
+void SdlHost::present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                       const ScreenRect& changed) {
   Impl& m = *impl_;
+  if (m.screen && !m.paused()) m.holdPicture(at);
   if (m.screen) m.screen->show(pixels, dac, changed);
   if (m.audioWanted && !isBlack(pixels, dac)) m.openAudio();
 }

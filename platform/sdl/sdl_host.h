@@ -83,12 +83,16 @@ class SdlHost : public Host {
   bool hasDisplay() const override;
   bool hasAudio() const override;
   // Sleeps until the real time of `until` while it serves the window, and returns early when
-  // keys or a quit arrive, stamped with the emulated moment they came. When the emulated clock
+  // keys or a quit arrive, stamped with the emulated moment they came (or the moment reached,
+  // when the clock runs ahead). A wait shorter than a retrace and a little more is passed at
+  // once: while the program only waits, the emulated clock may run that far ahead of the real
+  // one, and the next longer wait is slept to its very moment. When the emulated clock
   // has fallen more than kMaxLagNs behind the real one (a pause in a debugger, a slow disk) the
   // clock is tied anew at `from` instead of running fast to catch up. While paused it does not
   // return (but for a quit): the emulated clock stands still and goes on from the same moment.
   EmuTime idle(EmuTime from, EmuTime until, std::vector<InputEvent>& events) override;
-  // Shows the picture at once, without waiting for the desktop's vertical sync.
+  // Shows the picture at its moment: when the clock has run ahead, it waits until at most 1.5 ms
+  // before it; it never waits for the desktop's vertical sync.
   void present(EmuTime at, const std::uint8_t* pixels, const std::uint8_t* dac,
                const ScreenRect& changed) override;
   // The window shows black in text mode and until the first picture in graphics mode.

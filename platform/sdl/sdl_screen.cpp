@@ -91,18 +91,27 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const SdlHost::Options& options) {
   // No OpenGL unless asked for: where the only GL is a software rasteriser, merely finding
   // that out starts its threads and maps its driver.
   if (options.presenter == SdlHost::Presenter::renderer) s->openRenderer();
+  if (!s->renderer_) {
+    // On X11 the host's own picture in shared memory, sent without a round trip to the server.
+    s->x11_ = X11Link::of(s->window_);
+    s->sharing_ = s->x11_ != nullptr;
+    if (s->sharing_ && !s->surface()) s->sharing_ = false;
+  }
   // Some video drivers have no window surface of their own (Wayland, for one); a renderer on
   // the CPU is dearer, but it shows the picture.
-  if (!s->renderer_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) return nullptr;
+  if (!s->renderer_ && !s->sharing_ && !SDL_GetWindowSurface(s->window_) && !s->openRenderer()) {
+    return nullptr;
+  }
   // Only now: an OpenGL renderer makes SDL create the window anew, and the first one's end is no
   // sign of the second's.
-  s->x11_ = X11Link::of(s->window_);
+  if (s->renderer_ || !s->x11_) s->x11_ = X11Link::of(s->window_);
   if (options.fullscreen) s->toggleFullscreen();
   s->redraw();
   return s;
 }
 
 SdlScreen::~SdlScreen() {
+  shared_.reset();
   closeRenderer();
   if (staging_) SDL_FreeSurface(staging_);
   if (window_) SDL_DestroyWindow(window_);
@@ -145,7 +154,40 @@ void SdlScreen::closeRenderer() {
 }
 
 std::string SdlScreen::presenterName() const {
-  return renderer_ ? "renderer " + rendererName_ : "window surface";
+  if (renderer_) return "renderer " + rendererName_;
+  return sharing_ ? "shared memory" : "window surface";
+}
+
+bool SdlScreen::newsForSdl(bool read) {
+  return !(sharing_ && shared_) || shared_->takeNotes(read);
+}
+
+SDL_Surface* SdlScreen::surface() {
+  if (!sharing_) return SDL_GetWindowSurface(window_);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (!shared_ || shared_->surface()->w != w || shared_->surface()->h != h) {
+    shared_.reset();
+    shared_ = X11Picture::open(*x11_, w, h);
+    if (!shared_) {
+      // The server took a picture before: SDL's surface will serve as well.
+      sharing_ = false;
+      return SDL_GetWindowSurface(window_);
+    }
+  }
+  shared_->ready();
+  return shared_->surface();
+}
+
+void SdlScreen::send(const SDL_Rect* part) {
+  if (sharing_) {
+    SDL_Surface* s = shared_->surface();
+    shared_->send(part ? *part : SDL_Rect{0, 0, s->w, s->h});
+  } else if (part) {
+    SDL_UpdateWindowSurfaceRects(window_, part, 1);
+  } else {
+    SDL_UpdateWindowSurface(window_);
+  }
 }
 
 void SdlScreen::show(const std::uint8_t* pixels, const std::uint8_t* dac,
@@ -196,7 +238,7 @@ void SdlScreen::draw(ScreenRect changed) {
 }
 
 void SdlScreen::drawSurface(ScreenRect changed) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = this->surface();
   if (!surface) return;
   const PictureRect r = pictureRect(surface->w, surface->h, scale_);
   // A new surface (after a resize) starts undefined: the bars are painted once, then only the
@@ -210,7 +252,7 @@ void SdlScreen::drawSurface(ScreenRect changed) {
   lastRect_ = r;
   if (!graphics_) {
     surfaceCurrent_ = false;
-    SDL_UpdateWindowSurface(window_);
+    send(nullptr);
     return;
   }
   if (whole) changed = {0, 0, kW, kH};
@@ -261,10 +303,10 @@ void SdlScreen::drawSurface(ScreenRect changed) {
   }
   surfaceCurrent_ = true;
   if (whole) {
-    SDL_UpdateWindowSurface(window_);
+    send(nullptr);
   } else if (o.w > 0 && o.h > 0) {
     SDL_Rect bounds{0, 0, surface->w, surface->h};
-    if (SDL_IntersectRect(&sent, &bounds, &sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    if (SDL_IntersectRect(&sent, &bounds, &sent)) send(&sent);
   }
 }
 
@@ -423,7 +465,10 @@ std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
   if (renderer_) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-  } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+  } else if (sharing_ && shared_) {
+    w = shared_->surface()->w;
+    h = shared_->surface()->h;
+  } else if (SDL_Surface* s = sharing_ ? nullptr : SDL_GetWindowSurface(window_)) {
     w = s->w;
     h = s->h;
   }
@@ -442,7 +487,8 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
     }
     return v & 0xFFFFFFu;
   }
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  SDL_Surface* s =
+      sharing_ ? (shared_ ? shared_->surface() : nullptr) : SDL_GetWindowSurface(window_);
   if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return std::nullopt;
   std::uint32_t v = 0;
   const auto* p = static_cast<const std::uint8_t*>(s->pixels) +

@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/x11_link.h"
+#include "platform/sdl/x11_picture.h"
 
 namespace hux {
 
@@ -52,6 +53,12 @@ class SdlScreen {
 
   // The X connection, when the window is on X11.
   X11Link* x11() const { return x11_.get(); }
+  // Called when the X connection has news: takes the server's notes about the pictures sent,
+  // which are the host's own business, and tells whether anything is left for SDL. `read`: the
+  // news is still on the connection, not yet in Xlib's queue.
+  bool newsForSdl(bool read);
+  // Whether the server has yet to say that it read the last picture sent.
+  bool pictureInFlight() const { return sharing_ && shared_ && shared_->inFlight(); }
 
   std::string presenterName() const;
   std::pair<int, int> size() const;
@@ -66,6 +73,11 @@ class SdlScreen {
   void drawSurface(ScreenRect changed);
   void drawRenderer();
   void drawPausedText(SDL_Surface* surface, const PictureRect& r);
+  // The surface the window's picture is drawn on, ready to be drawn on: the shared picture on X11
+  // (made anew for a new window size), else SDL's window surface.
+  SDL_Surface* surface();
+  // Sends the surface's `part` to the window, or all of it.
+  void send(const SDL_Rect* part);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Link> x11_;
@@ -80,7 +92,9 @@ class SdlScreen {
   SDL_Surface* lastSurface_ = nullptr;  // the surface the bars were last painted on
   PictureRect lastRect_;
   SDL_Surface* staging_ = nullptr;  // for a window surface that is not 32-bit
-  bool surfaceCurrent_ = false;     // the surface shows the scaler's output for what is kept
+  std::unique_ptr<X11Picture> shared_;
+  bool sharing_ = false;         // pictures go through shared_ (remade at each new size)
+  bool surfaceCurrent_ = false;  // the surface shows the scaler's output for what is kept
 
   // Full screen done by the host itself, where no window manager would do it.
   bool ownFullscreen_ = false;

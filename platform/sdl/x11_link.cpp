@@ -20,6 +20,7 @@ std::atomic<bool> windowGone{false};
 std::atomic<unsigned long> probed{0};
 std::atomic<bool> probeFailed{false};
 XErrorHandler previous = nullptr;
+std::atomic<bool> trapping{false}, trapped{false};
 
 int onError(Display* display, XErrorEvent* e) {
   const unsigned long p = probed.load();
@@ -31,6 +32,10 @@ int onError(Display* display, XErrorEvent* e) {
   if (w != 0 && (e->resourceid == w || windowGone.load())) {
     // Drawing into a window that is no more: the program ends the way the close button ends it.
     windowGone = true;
+    return 0;
+  }
+  if (trapping.load()) {
+    trapped = true;
     return 0;
   }
   return previous ? previous(display, e) : 0;
@@ -106,6 +111,18 @@ bool X11Link::hasWindowManager() const {
 
 void X11Link::settle() const {
   XSync(static_cast<Display*>(display_), False);
+}
+
+void X11Link::trapErrors() const {
+  XSync(static_cast<Display*>(display_), False);
+  trapped = false;
+  trapping = true;
+}
+
+bool X11Link::untrapErrors() const {
+  XSync(static_cast<Display*>(display_), False);
+  trapping = false;
+  return !trapped.load();
 }
 
 bool X11Link::gone() const {

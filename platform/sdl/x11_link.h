@@ -28,6 +28,14 @@ class X11Link {
   bool destroyedBy(const SDL_SysWMmsg& msg) const;
   // Waits for the server's answers to everything sent so far, errors included.
   void settle() const;
+  // Errors that arrive between the two calls are swallowed; untrapErrors() waits for the
+  // server's answers to what was sent in between and tells whether none of them was an error.
+  void trapErrors() const;
+  bool untrapErrors() const;
+
+  // The connection (an Xlib Display) and the window.
+  void* display() const { return display_; }
+  unsigned long window() const { return window_; }
 
  private:
   X11Link() = default;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <chrono>
 #include <csignal>
@@ -200,6 +201,36 @@ TEST_F(SdlHostTest, IdleSleepsUntilTheMomentAndReturnsEarlyForInput) {
   EXPECT_GE(events[0].at, from);
   EXPECT_LE(events[0].at, reached);
   EXPECT_LT(reached, until);
+}
+
+TEST_F(SdlHostTest, TheClockRunsAheadOverShortWaitsAndAPictureWaitsForItsMoment) {
+  SdlHost host({.presenter = SdlHost::Presenter::windowSurface, .audio = false});
+  std::vector<InputEvent> events;
+  std::this_thread::sleep_for(milliseconds(SdlHost::kMaxLagNs / kNsPerMs + 50));
+  // Tied afresh at 0 by the first wait, which is so short that it is passed.
+  auto start = Clock::now();
+  EXPECT_EQ(host.idle(0, 10 * kNsPerMs, events), 10 * kNsPerMs);
+  EXPECT_LT(Clock::now() - start, milliseconds(8));
+  // A long wait is slept to its very moment, wherever the short ones left the program.
+  EXPECT_EQ(host.idle(10 * kNsPerMs, 40 * kNsPerMs, events), 40 * kNsPerMs);
+  EXPECT_GE(Clock::now() - start, milliseconds(39));
+  // Waits of less than a retrace in a row: the clock never runs more than one ahead.
+  EmuTime at = 40 * kNsPerMs;
+  for (int i = 0; i < 10; ++i, at += 5 * kNsPerMs) {
+    EXPECT_EQ(host.idle(at, at + 5 * kNsPerMs, events), at + 5 * kNsPerMs);
+  }
+  EXPECT_GE(Clock::now() - start, milliseconds(90 - 16));
+  // A picture of a moment ahead of the real clock is held back until about then.
+  std::vector<std::uint8_t> pixels(320 * 200, 1);
+  std::array<std::uint8_t, 768> dac{};
+  dac.fill(40);
+  std::this_thread::sleep_for(milliseconds(SdlHost::kMaxLagNs / kNsPerMs + 50));
+  start = Clock::now();
+  const EmuTime reached = host.idle(at, at + 150 * kNsPerMs, events);  // tied afresh at `at`
+  EXPECT_EQ(reached, at + 150 * kNsPerMs);
+  host.present(reached + 12 * kNsPerMs, pixels.data(), dac.data(), {0, 0, 320, 200});
+  EXPECT_GE(Clock::now() - start, milliseconds(150 + 10));
+  EXPECT_TRUE(events.empty());
 }
 
 void pushWindowEvent(const SdlHost& host, SDL_WindowEventID what) {
