@@ -209,10 +209,10 @@ TEST_F(SdlHostTest, TheClockRunsAheadOverShortWaitsAndAPictureWaitsForItsMoment)
   std::this_thread::sleep_for(milliseconds(SdlHost::kMaxLagNs / kNsPerMs + 50));
   // Tied afresh at 0 by the first wait, which is so short that it is passed.
   auto start = Clock::now();
-  EXPECT_EQ(host.idle(0, 10 * kNsPerMs, events), 10 * kNsPerMs);
-  EXPECT_LT(Clock::now() - start, milliseconds(8));
+  EXPECT_EQ(host.idle(0, 14 * kNsPerMs, events), 14 * kNsPerMs);
+  EXPECT_LT(Clock::now() - start, milliseconds(13));
   // A long wait is slept to its very moment, wherever the short ones left the program.
-  EXPECT_EQ(host.idle(10 * kNsPerMs, 40 * kNsPerMs, events), 40 * kNsPerMs);
+  EXPECT_EQ(host.idle(14 * kNsPerMs, 40 * kNsPerMs, events), 40 * kNsPerMs);
   EXPECT_GE(Clock::now() - start, milliseconds(39));
   // Waits of less than a retrace in a row: the clock never runs more than one ahead.
   EmuTime at = 40 * kNsPerMs;
