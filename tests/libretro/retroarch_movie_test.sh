@@ -15,24 +15,18 @@ mkdir -p "$dir/home" "$dir/runtime"
 chmod 700 "$dir/runtime"
 # As retroarch_test.sh, paced at the core's own rate so that a person's keys fall on frames of
 # play; the pad's Start and A on Space and Insert, which the game reads, and no hotkey there.
-cat >"$dir/test.cfg" <<CFG
-audio_driver = "null"
-video_driver = "gl"
-menu_driver = "null"
-video_vsync = "false"
+# shellcheck source=tests/libretro/retroarch_config.sh
+. "$(dirname "$0")/retroarch_config.sh"
+{
+  retroarch_config "$dir"
+  cat <<CFG
 vrr_runloop_enable = "true"
-video_gpu_screenshot = "false"
-pause_nonactive = "false"
-config_save_on_exit = "false"
-savestate_directory = "$dir"
-savefile_directory = "$dir"
-system_directory = "$dir"
-screenshot_directory = "$dir"
 input_player1_start = "space"
 input_player1_a = "insert"
 input_toggle_fast_forward = "nul"
 input_hold_fast_forward = "nul"
 CFG
+} >"$dir/test.cfg"
 status=0
 frames=600
 export HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime

@@ -14,21 +14,10 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/home" "$dir/runtime"
 chmod 700 "$dir/runtime"
-# No menu, no sound card, no hotkey on the keys the game reads, and the screenshot taken from the
-# core's own frame rather than from the window.
-cat >"$dir/test.cfg" <<CFG
-audio_driver = "null"
-video_driver = "gl"
-menu_driver = "null"
-video_vsync = "false"
-video_gpu_screenshot = "false"
-pause_nonactive = "false"
-config_save_on_exit = "false"
-savestate_directory = "$dir"
-savefile_directory = "$dir"
-system_directory = "$dir"
-screenshot_directory = "$dir"
-CFG
+# The settings both RetroArch tests share.
+# shellcheck source=tests/libretro/retroarch_config.sh
+. "$(dirname "$0")/retroarch_config.sh"
+retroarch_config "$dir" >"$dir/test.cfg"
 
 status=0
 # RetroArch 1.14's GameMode client aborts without a D-Bus session.
