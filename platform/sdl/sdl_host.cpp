@@ -95,6 +95,9 @@ constexpr EmuTime kPictureEarlyNs = timing::frameStart(1) - timing::vsyncStart(0
 // picture's margin: a program that waits for two retraces a frame, as the game does, is woken
 // once a frame, at the second.
 constexpr EmuTime kLeadNs = timing::frameStart(1) + kPictureEarlyNs;
+// What is left of a wait already slept that is not worth another sleep: the real clock's and
+// the sleep's clock may differ by that much.
+constexpr EmuTime kPassNs = 200'000;
 
 // A desktop key's place, and what it types when that is a letter or a digit (SDL's keycode for
 // them is the character itself).
@@ -501,6 +504,7 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
     return from;
   }
   const std::size_t first = events.size();
+  bool sleeping = false;
   for (;;) {
     if (caughtSignal != 0 && m.stopSignal == 0) {
       m.stopSignal = caughtSignal;
@@ -523,8 +527,10 @@ EmuTime SdlHost::idle(EmuTime from, EmuTime until, std::vector<InputEvent>& even
       if (events.size() > first) return m.lastStamp;
       left = until - m.clock.emuAt(SDL_GetPerformanceCounter());
       // The moment counts as come: the emulated moment is the same either way, only the real
-      // one is a little early.
-      if (left < kLeadNs) return until;
+      // one is a little early. A wait once begun is slept to its moment, even when news woke
+      // the host on the way: only then is the clock never ahead when a long wait ends.
+      if (left < (sleeping ? kPassNs : kLeadNs)) return until;
+      sleeping = true;
     }
     m.wait(left, events);
   }

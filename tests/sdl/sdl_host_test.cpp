@@ -22,6 +22,7 @@
 namespace hux {
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
@@ -211,15 +212,17 @@ TEST_F(SdlHostTest, TheClockRunsAheadOverShortWaitsAndAPictureWaitsForItsMoment)
   auto start = Clock::now();
   EXPECT_EQ(host.idle(0, 14 * kNsPerMs, events), 14 * kNsPerMs);
   EXPECT_LT(Clock::now() - start, milliseconds(13));
-  // A long wait is slept to its very moment, wherever the short ones left the program.
+  // A long wait is slept to its very moment, wherever the short ones left the program, and
+  // whatever wakes the host on the way.
   EXPECT_EQ(host.idle(14 * kNsPerMs, 40 * kNsPerMs, events), 40 * kNsPerMs);
-  EXPECT_GE(Clock::now() - start, milliseconds(39));
-  // Waits of less than a retrace in a row: the clock never runs more than one ahead.
+  EXPECT_GE(Clock::now() - start, microseconds(39'800));
+  // Waits of less than a retrace in a row: the clock never runs more than a retrace and a
+  // picture's margin (under 19 ms) ahead.
   EmuTime at = 40 * kNsPerMs;
   for (int i = 0; i < 10; ++i, at += 5 * kNsPerMs) {
     EXPECT_EQ(host.idle(at, at + 5 * kNsPerMs, events), at + 5 * kNsPerMs);
   }
-  EXPECT_GE(Clock::now() - start, milliseconds(90 - 16));
+  EXPECT_GE(Clock::now() - start, milliseconds(90 - 19));
   // A picture of a moment ahead of the real clock is held back until about then.
   std::vector<std::uint8_t> pixels(320 * 200, 1);
   std::array<std::uint8_t, 768> dac{};
