@@ -35,10 +35,9 @@ class RingSink final : public SnapshotSink {
 }  // namespace
 
 void keepFrame(Program& program, std::int64_t frame, Snapshot& snapshot, player::RewindRing& ring) {
-  takeSnapshot(program, frame, snapshot);
   RingSink sink(ring);
   ring.beginState();
-  encodeSnapshot(snapshot, sink);
+  encodeProgram(program, frame, snapshot, sink);
   ring.endState(program.pc.now());
 }
 

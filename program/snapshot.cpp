@@ -4,12 +4,25 @@
 
 namespace hux {
 
-void takeSnapshot(Program& program, std::int64_t frame, Snapshot& snapshot) {
-  program.pc.save(snapshot.pc);
+namespace {
+
+void takeAllButThePc(Program& program, std::int64_t frame, Snapshot& snapshot) {
   program.runtime.save(snapshot.runtime);
   snapshot.display = program.display.save();
   program.game.save(snapshot.game);
   snapshot.frame = frame;
+}
+
+}  // namespace
+
+void takeSnapshot(Program& program, std::int64_t frame, Snapshot& snapshot) {
+  program.pc.save(snapshot.pc);
+  takeAllButThePc(program, frame, snapshot);
+}
+
+void takeSnapshotAllButMemories(Program& program, std::int64_t frame, Snapshot& snapshot) {
+  program.pc.saveAllButMemories(snapshot.pc);
+  takeAllButThePc(program, frame, snapshot);
 }
 
 std::optional<std::string> restoreSnapshot(Program& program, const Snapshot& snapshot) {

@@ -29,6 +29,8 @@ struct Snapshot {
 // again and again allocates nothing). Only right where the room loop begins a frame (in
 // beforeFrame): anywhere else the program's future also lies on its stack.
 void takeSnapshot(Program& program, std::int64_t frame, Snapshot& snapshot);
+// The same with the PC's memories left empty (see Pc::saveAllButMemories).
+void takeSnapshotAllButMemories(Program& program, std::int64_t frame, Snapshot& snapshot);
 // Makes the program `snapshot`; Game::resume() then plays on from its frame. When it cannot be
 // this program's (another heap, a file that cannot be opened again, a block or room that does
 // not exist) it says why and nothing is changed.
@@ -46,6 +48,10 @@ class SnapshotSink {
   ~SnapshotSink() = default;
 };
 void encodeSnapshot(const Snapshot& snapshot, SnapshotSink& sink);
+// The program's snapshot, as takeSnapshot() would take it, handed to `sink` as encodeSnapshot()
+// would hand it over, with the memories and screens read where they lie instead of copied
+// first; `scratch` holds the rest between calls. Only where takeSnapshot() may be called.
+void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch, SnapshotSink& sink);
 struct DecodedSnapshot {
   std::optional<Snapshot> snapshot;
   std::string error;  // when there is none

@@ -30,7 +30,8 @@ class VectorSink final : public SnapshotSink {
 // the memory and the screens go to it as they are.
 class Writer {
  public:
-  explicit Writer(SnapshotSink& out) : out_(out) {}
+  // With `live`, the memories are written from there, not from the snapshot's vectors.
+  explicit Writer(SnapshotSink& out, const PcMemories* live = nullptr) : out_(out), live_(live) {}
   ~Writer() { flush(); }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -57,9 +58,9 @@ class Writer {
   void operator()(const std::array<std::uint8_t, N>& a) {
     raw(a.data(), N);
   }
-  void operator()(const std::vector<std::uint8_t>& v) {
-    (*this)(static_cast<std::uint32_t>(v.size()));
-    raw(v.data(), v.size());
+  void operator()(const std::vector<std::uint8_t>& v) { bytes(v); }
+  void memory(const std::vector<std::uint8_t>& v, std::span<const std::uint8_t> PcMemories::*live) {
+    bytes(live_ ? live_->*live : std::span<const std::uint8_t>(v));
   }
   template <class T>
   void operator()(const std::optional<T>& v) {
@@ -94,7 +95,12 @@ class Writer {
       std::memcpy(room(n), p, n);
     }
   }
+  void bytes(std::span<const std::uint8_t> v) {
+    (*this)(static_cast<std::uint32_t>(v.size()));
+    raw(v.data(), v.size());
+  }
   SnapshotSink& out_;
+  const PcMemories* live_;
   std::array<std::uint8_t, 4096> small_;
   std::size_t used_ = 0;
 };
@@ -140,6 +146,9 @@ class Reader {
     std::uint32_t n = count(1);
     const std::uint8_t* b = take(n);
     v.assign(b, b + n);
+  }
+  void memory(std::vector<std::uint8_t>& v, std::span<const std::uint8_t> PcMemories::*) {
+    (*this)(v);
   }
   template <class T>
   void operator()(std::optional<T>& v) {
@@ -303,8 +312,8 @@ void pcFields(IO& io, S& s) {
   io(s.pollRepeats);
   io(s.mode);
   io(s.scanLines);
-  io(s.vram);
-  io(s.shown);
+  io.memory(s.vram, &PcMemories::vram);
+  io.memory(s.shown, &PcMemories::shown);
   io(s.shownDac);
   io(s.dac);
   io(s.shownAt);
@@ -320,7 +329,7 @@ void pcFields(IO& io, S& s) {
   io(s.soundingDivisor);
   keyboardFields(io, s.keyboard);
   io(s.heap.capacity);
-  io(s.heap.bytes);
+  io.memory(s.heap.bytes, &PcMemories::heap);
   io.list(s.heap.freeSpans, [&io](auto& span) { spanFields(io, span); });
   io.list(s.heap.usedSpans, [&io](auto& span) { spanFields(io, span); });
   io.list(s.files, [&io](auto& f) {
@@ -368,6 +377,13 @@ void encodeSnapshot(const Snapshot& snapshot, std::vector<std::uint8_t>& bytes) 
 void encodeSnapshot(const Snapshot& snapshot, SnapshotSink& sink) {
   Writer w(sink);
   snapshotFields(w, snapshot);
+}
+
+void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch, SnapshotSink& sink) {
+  takeSnapshotAllButMemories(program, frame, scratch);
+  const PcMemories live = program.pc.memories();
+  Writer w(sink, &live);
+  snapshotFields(w, scratch);
 }
 
 DecodedSnapshot decodeSnapshot(std::span<const std::uint8_t> bytes) {

@@ -97,8 +97,13 @@ std::uint8_t* Heap::zeroSizeBlock() {
 }
 
 void Heap::save(HeapState& state) const {
-  state.capacity = capacity();
+  saveAllButBytes(state);
   state.bytes.assign(arena_.begin(), arena_.begin() + highWater_);
+}
+
+void Heap::saveAllButBytes(HeapState& state) const {
+  state.capacity = capacity();
+  state.bytes.clear();
   state.freeSpans = free_;
   state.usedSpans = used_;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class Heap {
 
   // The heap as plain data, into `state` (whose buffers are reused).
   void save(HeapState& state) const;
+  // The same with `state.bytes` left empty: they are bytesInUse().
+  void saveAllButBytes(HeapState& state) const;
+  std::span<const std::uint8_t> bytesInUse() const { return {arena_.data(), highWater_}; }
   // Why `state` cannot be this heap's (another capacity, spans that overlap, leave the arena or
   // are out of order), or empty when it can.
   std::optional<std::string> refusal(const HeapState& state) const;

@@ -504,6 +504,13 @@ std::uint8_t* Pc::at(PcAddress address, std::uint32_t size) {
 }
 
 void Pc::save(PcState& s) const {
+  saveAllButMemories(s);
+  s.vram.assign(vram_.begin(), vram_.end());
+  s.shown.assign(shown_.begin(), shown_.end());
+  heap_.save(s.heap);
+}
+
+void Pc::saveAllButMemories(PcState& s) const {
   s.now = now_;
   s.nextVsyncFrame = nextVsyncFrame_;
   s.nextPictureFrame = nextPictureFrame_;
@@ -518,8 +525,8 @@ void Pc::save(PcState& s) const {
   s.pollRepeats = pollRepeats_;
   s.mode = mode_;
   s.scanLines = scanLines_;
-  s.vram.assign(vram_.begin(), vram_.end());
-  s.shown.assign(shown_.begin(), shown_.end());
+  s.vram.clear();
+  s.shown.clear();
   s.shownDac = shownDac_;
   s.dac = dac_;
   s.shownAt = shownAt_;
@@ -534,7 +541,7 @@ void Pc::save(PcState& s) const {
   s.port61 = port61_;
   s.soundingDivisor = soundingDivisor_;
   s.keyboard = keyboard_.save();
-  heap_.save(s.heap);
+  heap_.saveAllButBytes(s.heap);
   s.files = files_.save();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,12 @@ struct PcState {
   HeapState heap;
   std::vector<OpenFileState> files;
   bool operator==(const PcState&) const = default;
+};
+
+// The PC's memories as they are, for a snapshot written without copying them first: the video
+// memory, the monitor's last picture and the heap's bytes (those of HeapState::bytes).
+struct PcMemories {
+  std::span<const std::uint8_t> vram, shown, heap;
 };
 
 class Pc {
@@ -198,6 +205,9 @@ class Pc {
   std::uint8_t* at(PcAddress address, std::uint32_t size);
   // The PC as plain data, into `state` (whose buffers are reused).
   void save(PcState& state) const;
+  // The same without the memories (their vectors are left empty), which memories() shows.
+  void saveAllButMemories(PcState& state) const;
+  PcMemories memories() const { return {vram_, shown_, heap_.bytesInUse()}; }
   // Makes the PC `state`, and shows the host its mode, its speaker and its last picture again.
   // When the state cannot be this PC's (another heap, a file that cannot be opened, memories of
   // the wrong size) it says why and nothing is changed.

@@ -53,8 +53,14 @@ std::uint64_t digestOf(const std::uint8_t* pixels, const std::uint8_t* dac) {
   return bytes(pixels, 320 * 200) * 31 + bytes(dac, 768);
 }
 
+struct Bytes final : SnapshotSink {
+  std::vector<std::uint8_t> bytes;
+  void put(const std::uint8_t* b, std::size_t n) override { bytes.insert(bytes.end(), b, b + n); }
+};
+
 // Plays `run` on a fresh program, from its start or from `from`; takes a snapshot at the start
 // of every frame in `takeAt` into `taken`. What it saw is kept from `since` on.
+
 Seen play(const Scene& run, const Snapshot* from, EmuTime since,
           const std::set<std::int64_t>& takeAt = {}, std::vector<Snapshot>* taken = nullptr) {
   PcConfig config = test::onGameData();
@@ -70,10 +76,17 @@ Seen play(const Scene& run, const Snapshot* from, EmuTime since,
     if (f.at >= since) seen.pictures.push_back({f.at, digestOf(f.pixels.data(), f.dac.data())});
   });
   SnapshotPoint point(m.program);
+  Snapshot scratch;
   point.atFrame = [&] {
     if (takeAt.contains(point.frames())) {
       taken->emplace_back();
       takeSnapshot(m.program, point.frames(), taken->back());
+      // Written straight from the program, as rewind keeps it, it is the same bytes.
+      Bytes live;
+      std::vector<std::uint8_t> copied;
+      encodeProgram(m.program, point.frames(), scratch, live);
+      encodeSnapshot(taken->back(), copied);
+      EXPECT_TRUE(live.bytes == copied) << "at frame " << point.frames();
     }
   };
   m.game.afterFrame = [&, after = m.game.afterFrame] {
