@@ -107,7 +107,12 @@ std::vector<ScaleTap> nearestTaps(int source, int out) {
 // The outputs [first, last) of an axis whose taps read a source pixel in [lo, hi).
 std::pair<int, int> readersOf(const std::vector<ScaleTap>& taps, int lo, int hi) {
   int first = -1, last = -1;
-  for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
+  // The taps go from left to right, and a tap reads at most the pixel after its own: none
+  // before the first that starts at lo - 1 or later reads the span. A small change is looked up
+  // so, not walked to from the edge at every picture.
+  const auto start = std::partition_point(taps.begin(), taps.end(),
+                                          [lo](const ScaleTap& t) { return t.from + 1 < lo; });
+  for (int o = static_cast<int>(start - taps.begin()); o < static_cast<int>(taps.size()); ++o) {
     const ScaleTap t = taps[static_cast<std::size_t>(o)];
     const int reach = t.from + (t.weight ? 1 : 0);
     if (t.from < hi && reach >= lo) {
