@@ -7,10 +7,8 @@ namespace hux::player {
 
 namespace {
 
-void putWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                       static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-  out.insert(out.end(), b, b + 4);
+void setWord(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::uint32_t word(const std::uint8_t* p) {
@@ -18,77 +16,49 @@ std::uint32_t word(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-// Word w (eight bytes) of `s`, 0 past its end: states of two lengths differ in the longer
-// one's tail.
-std::uint64_t wordOf(std::span<const std::uint8_t> s, std::size_t w) {
-  std::size_t i = w * 8;
-  std::uint64_t v = 0;
-  if (i + 8 <= s.size()) {
-    std::memcpy(&v, s.data() + i, 8);
-  } else if (i < s.size()) {
-    std::memcpy(&v, s.data() + i, s.size() - i);
-  }
-  return v;
-}
-
 }  // namespace
 
 void RewindRing::beginState() {
   writtenTo_ = 0;
-  oldLength_ = has_ ? newest_.size() : 0;
-  changedUpTo_ = 0;
-  changed_.clear();
-  if (!has_) newest_.clear();
+  oldLength_ = has_ ? length_ : 0;
+  savedBlocks_.clear();
+  saved_.clear();
+  if (!has_) {
+    newest_.clear();
+    length_ = 0;
+  }
 }
 
-void RewindRing::noteChange(std::size_t firstWord, std::size_t endWord) {
-  // Parts come in order, so a word is noted once, as it was before any part touched it; the
-  // bytes of the newest past its old length are zeros, as the steps take them.
-  for (std::size_t w = std::max(firstWord, changedUpTo_); w < endWord; ++w) {
-    changed_.push_back({w, wordOf(newest_, w)});
-  }
-  changedUpTo_ = std::max(changedUpTo_, endWord);
-}
-
-void RewindRing::noteDifferences(std::size_t from, std::size_t to, const std::uint8_t* state) {
-  std::size_t w = std::max(from / 8, changedUpTo_);
-  const std::uint8_t* mine = newest_.data();
-  for (; w * 8 < to; ++w) {
-    const std::size_t lo = std::max(w * 8, from), hi = std::min(w * 8 + 8, to);
-    bool differs;
-    if (hi - lo == 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, mine + lo, 8);
-      std::memcpy(&b, state + (lo - from), 8);
-      differs = a != b;
-    } else {
-      differs = std::memcmp(mine + lo, state + (lo - from), hi - lo) != 0;
-    }
-    if (differs) noteChange(w, w + 1);
-  }
+void RewindRing::save(std::size_t block) {
+  // Parts come in order: a block is kept once, as it was before any part touched it.
+  if (!savedBlocks_.empty() && savedBlocks_.back() == block) return;
+  savedBlocks_.push_back(block);
+  saved_.resize(savedBlocks_.size() * kBlock);
+  std::memcpy(saved_.data() + (savedBlocks_.size() - 1) * kBlock, newest_.data() + block * kBlock,
+              kBlock);
 }
 
 void RewindRing::write(const std::uint8_t* part, std::size_t n) {
   if (n == 0) return;
   const std::size_t end = writtenTo_ + n;
-  if (end > newest_.size()) newest_.resize(end, 0);
+  const std::size_t blocks = (end + kBlock - 1) / kBlock;
+  if (blocks * kBlock > newest_.size()) newest_.resize(blocks * kBlock, 0);
   if (!has_) {
     std::memcpy(newest_.data() + writtenTo_, part, n);
     writtenTo_ = end;
     return;
   }
-  // Blocks of 256 bytes that are equal, most of a state, are passed with one compare each; in
-  // the others only the words that differ are noted.
-  std::size_t at = writtenTo_;
-  while (at < end) {
-    const std::size_t block = std::min<std::size_t>(256, end - at);
-    std::uint8_t* to = newest_.data() + at;
-    const std::uint8_t* from = part + (at - writtenTo_);
-    if (std::memcmp(to, from, block) != 0) {
-      noteDifferences(at, at + block, from);
-      std::memcpy(to, from, block);
+  // Blocks that are equal, most of a state, are passed with one compare each.
+  for (std::size_t at = writtenTo_; at < end;) {
+    const std::size_t block = at / kBlock;
+    const std::size_t to = std::min(end, (block + 1) * kBlock);
+    std::uint8_t* mine = newest_.data() + at;
+    const std::uint8_t* theirs = part + (at - writtenTo_);
+    if (std::memcmp(mine, theirs, to - at) != 0) {
+      save(block);
+      std::memcpy(mine, theirs, to - at);
     }
-    at += block;
+    at = to;
   }
   writtenTo_ = end;
 }
@@ -98,9 +68,42 @@ void RewindRing::endState(std::int64_t at) {
     // A shorter state than the one before: its tail is zeros to the step, as the longer one's
     // tail is to stepBack().
     if (writtenTo_ < oldLength_) {
-      noteChange(writtenTo_ / 8, (oldLength_ + 7) / 8);
-      std::memset(newest_.data() + writtenTo_, 0, newest_.size() - writtenTo_);
+      for (std::size_t b = writtenTo_ / kBlock; b * kBlock < oldLength_; ++b) save(b);
+      std::memset(newest_.data() + writtenTo_, 0, oldLength_ - writtenTo_);
     }
+    // The runs of eight-byte words where the kept blocks differ from what was written. A block's
+    // c changed words make at most 33 - c runs (each but the last followed by an equal word):
+    // its words and their runs' headers take at most 8c + 8(33 - c) bytes.
+    const std::size_t most = savedBlocks_.size() * (kBlock + 8);
+    if (runs_.size() < most) runs_.resize(most);
+    std::uint8_t* out = runs_.data();
+    std::uint8_t* runLength = nullptr;
+    std::size_t last = 0;
+    std::uint32_t runWords = 0;
+    for (std::size_t i = 0; i < savedBlocks_.size(); ++i) {
+      const std::size_t first = savedBlocks_[i] * (kBlock / 8);
+      const std::uint8_t* was = saved_.data() + i * kBlock;
+      const std::uint8_t* now = newest_.data() + savedBlocks_[i] * kBlock;
+      for (std::size_t k = 0; k < kBlock / 8; ++k) {
+        std::uint64_t a, b;
+        std::memcpy(&a, was + k * 8, 8);
+        std::memcpy(&b, now + k * 8, 8);
+        if (a == b) continue;
+        const std::size_t w = first + k;
+        if (runLength == nullptr || w != last) {
+          setWord(out, static_cast<std::uint32_t>(w - last));
+          runLength = out + 4;
+          out += 8;
+          runWords = 0;
+        }
+        const std::uint64_t x = a ^ b;
+        std::memcpy(out, &x, 8);
+        out += 8;
+        setWord(runLength, ++runWords);
+        last = w + 1;
+      }
+    }
+    const auto made = static_cast<std::size_t>(out - runs_.data());
     Step step;
     if (!spare_.empty()) {
       step = std::move(spare_.back());
@@ -108,33 +111,15 @@ void RewindRing::endState(std::int64_t at) {
     }
     step.at = newestAt_;
     step.length = static_cast<std::uint32_t>(oldLength_);
-    step.runs.clear();
     // Thirty seconds of steps are most of rewind's memory: each takes what it needs and no more.
-    std::size_t bytes = changed_.size() * 8;
-    for (std::size_t i = 0; i < changed_.size(); ++i) {
-      if (i == 0 || changed_[i].word != changed_[i - 1].word + 1) bytes += 8;
-    }
-    if (step.runs.capacity() > 2 * bytes) std::vector<std::uint8_t>().swap(step.runs);
-    step.runs.reserve(bytes);
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < changed_.size();) {
-      std::size_t j = i + 1;
-      while (j < changed_.size() && changed_[j].word == changed_[j - 1].word + 1) ++j;
-      putWord(step.runs, static_cast<std::uint32_t>(changed_[i].word - last));
-      putWord(step.runs, static_cast<std::uint32_t>(j - i));
-      std::size_t to = step.runs.size();
-      step.runs.resize(to + (j - i) * 8);
-      for (std::size_t k = i; k < j; ++k, to += 8) {
-        const std::uint64_t x = changed_[k].was ^ wordOf(newest_, changed_[k].word);
-        std::memcpy(step.runs.data() + to, &x, 8);
-      }
-      last = changed_[j - 1].word + 1;
-      i = j;
-    }
+    if (step.runs.capacity() > 2 * made) std::vector<std::uint8_t>().swap(step.runs);
+    step.runs.reserve(made);
+    step.runs.assign(runs_.data(), out);
     stepBytes_ += step.runs.capacity();
     steps_.push_back(std::move(step));
   }
-  newest_.resize(writtenTo_);
+  length_ = writtenTo_;
+  newest_.resize((length_ + kBlock - 1) / kBlock * kBlock);
   newestAt_ = at;
   has_ = true;
   while (!steps_.empty() && steps_.front().at < at - span_) {
@@ -152,8 +137,8 @@ void RewindRing::push(std::int64_t at, std::span<const std::uint8_t> state) {
 
 void RewindRing::stepBack() {
   Step& step = steps_.back();
-  std::size_t words = (std::max<std::size_t>(step.length, newest_.size()) + 7) / 8;
-  newest_.resize(words * 8, 0);
+  const std::size_t longer = std::max<std::size_t>(step.length, length_);
+  newest_.resize((longer + kBlock - 1) / kBlock * kBlock, 0);
   const std::uint8_t* p = step.runs.data();
   const std::uint8_t* end = p + step.runs.size();
   std::size_t w = 0;
@@ -169,7 +154,9 @@ void RewindRing::stepBack() {
       std::memcpy(newest_.data() + w * 8, &v, 8);
     }
   }
-  newest_.resize(step.length);
+  // The longer state's tail went back to the zeros it is to the shorter one.
+  length_ = step.length;
+  newest_.resize((length_ + kBlock - 1) / kBlock * kBlock);
   newestAt_ = step.at;
   stepBytes_ -= step.runs.capacity();
   steps_.pop_back();
@@ -178,12 +165,14 @@ void RewindRing::stepBack() {
 std::size_t RewindRing::memoryBytes() const {
   std::size_t spare = 0;
   for (const Step& s : spare_) spare += s.runs.capacity();
-  return newest_.capacity() + stepBytes_ + spare + steps_.size() * sizeof(Step);
+  return newest_.capacity() + stepBytes_ + spare + steps_.size() * sizeof(Step) +
+         saved_.capacity() + runs_.capacity();
 }
 
 void RewindRing::clear() {
   has_ = false;
   newest_.clear();
+  length_ = 0;
   newestAt_ = 0;
   steps_.clear();
   stepBytes_ = 0;

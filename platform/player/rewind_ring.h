@@ -29,7 +29,7 @@ class RewindRing {
   // Lets the newest state go: the one before becomes the newest. Only when canStepBack().
   void stepBack();
   // The newest state and its moment; empty before the first push.
-  std::span<const std::uint8_t> newest() const { return newest_; }
+  std::span<const std::uint8_t> newest() const { return {newest_.data(), length_}; }
   std::int64_t newestAt() const { return newestAt_; }
   // How many states it holds, and the bytes it holds them in.
   std::size_t states() const { return has_ ? steps_.size() + 1 : 0; }
@@ -48,24 +48,23 @@ class RewindRing {
 
   std::int64_t span_;
   bool has_ = false;
+  // The newest state, in whole blocks: the bytes past its length are zeros.
   std::vector<std::uint8_t> newest_;
+  std::size_t length_ = 0;
   std::int64_t newestAt_ = 0;
   std::deque<Step> steps_;
   std::size_t stepBytes_ = 0;
   std::vector<Step> spare_;  // let-go steps whose buffers the next push takes again
 
-  // The state being written: how far, the newest's length before it, and each word it changed
-  // with the word as it was, in order (words from changedUpTo_ on are not yet changed).
-  std::size_t writtenTo_ = 0, oldLength_ = 0, changedUpTo_ = 0;
-  struct Changed {
-    std::size_t word;
-    std::uint64_t was;
-  };
-  std::vector<Changed> changed_;
-  void noteChange(std::size_t firstWord, std::size_t endWord);
-  // Notes the words of the newest's bytes [from, to) that differ from the new state's, of which
-  // `state` holds those same bytes.
-  void noteDifferences(std::size_t from, std::size_t to, const std::uint8_t* state);
+  // The state being written: how far, and the newest's length before it. Each block of the
+  // newest that a part changes is kept as it was, once, before the part is written over it;
+  // the step is made from those when the state ends.
+  static constexpr std::size_t kBlock = 256;
+  std::size_t writtenTo_ = 0, oldLength_ = 0;
+  std::vector<std::size_t> savedBlocks_;
+  std::vector<std::uint8_t> saved_;
+  std::vector<std::uint8_t> runs_;  // the step being made
+  void save(std::size_t block);
 };
 
 }  // namespace hux::player
