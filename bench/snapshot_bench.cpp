@@ -1,5 +1,5 @@
 // What a snapshot costs: taking one at the start of a frame, restoring it into a program, and
-// the memory rewind keeps for thirty seconds of play, every frame's state.
+// what rewind costs the game in time and memory.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +15,6 @@
 
 namespace hux {
 namespace {
-
-constexpr EmuTime kRewindSpan = 30'000 * kNsPerMs;
 
 // The game on the real data, played by the winning script: forty seconds through every room.
 struct Playing : HeadlessGame {
@@ -74,33 +72,56 @@ void BM_SnapshotRestore(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotRestore)->Unit(benchmark::kMicrosecond);
 
-// A state of each frame kept in the ring for thirty seconds, over the whole winning game, and
-// what the keeping costs a frame; reported as the ring's most bytes.
-void BM_RewindThirtySeconds(benchmark::State& state) {
+// The winning game played with rewind on, as a real-time host plays it (a frame in thirty kept
+// in the ring, the host's answers written down for thirty seconds), and without: the whole run's
+// time tells what rewind costs. Reported: rewind's most bytes, and the keeping's time a frame.
+void playWinning(benchmark::State& state, bool rewindOn) {
   std::size_t peak = 0, frames = 0;
-  double encodeSeconds = 0;
+  double keepSeconds = 0;
   for (auto _ : state) {
-    Playing m;
-    player::RewindRing ring(kRewindSpan);
-    Snapshot s;
-    SnapshotPoint point(m.program);
+    HeadlessHost host({.captureFrames = false});
+    std::ifstream in(HUX_SOURCE_DIR "/tests/scenario/win.script");
+    std::ostringstream text;
+    text << in.rdbuf();
+    for (const InputEvent& e : demo::parseScript(text.str(), Game::kVersion).events) {
+      host.schedule(e);
+    }
+    RewindTap tap(host);
+    Program program(tap, {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
+    program.runtime.setRandomDraws({0});
+    SnapshotPoint point(program);
+    Rewind rewind(program, point, tap, rewindOn ? "" : "off",
+                  {.held = [] { return false; },
+                   .standFor = [](std::int64_t) { return false; },
+                   .restored = [](EmuTime) {},
+                   .note = [](const std::string&) {}});
     frames = 0;
     point.atFrame = [&] {
       auto start = std::chrono::steady_clock::now();
-      keepFrame(m.program, point.frames(), s, ring);
-      encodeSeconds +=
+      rewind.atFrame();
+      keepSeconds +=
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       ++frames;
-      peak = std::max(peak, ring.memoryBytes());
+      peak = std::max(peak, rewind.ring().memoryBytes() + tap.memoryBytes());
     };
-    m.program.run();
+    program.run();
   }
-  state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
   state.counters["frames"] = static_cast<double>(frames);
+  if (!rewindOn) return;
+  state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
   state.counters["keep_us_per_frame"] =
-      encodeSeconds * 1e6 / static_cast<double>(frames * state.iterations());
+      keepSeconds * 1e6 / static_cast<double>(frames * state.iterations());
 }
-BENCHMARK(BM_RewindThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlayWithoutRewind(benchmark::State& state) {
+  playWinning(state, false);
+}
+BENCHMARK(BM_PlayWithoutRewind)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RewindThirtySeconds(benchmark::State& state) {
+  playWinning(state, true);
+}
+BENCHMARK(BM_RewindThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace hux

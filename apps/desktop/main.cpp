@@ -137,7 +137,8 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
   hux::SdlHost sdl(std::move(host));
   demo.onNotice([&sdl](const std::string& line) { sdl.showNote(line); });
   const hux::PcConfig pc = demo.pcConfig(std::move(config));
-  hux::Program program(demo.wrap(sdl, pc.startTime), pc);
+  hux::RewindTap tap(demo.wrap(sdl, pc.startTime));
+  hux::Program program(tap, pc);
   hux::SnapshotPoint point(program);
   // A demo's keys replay the game only as it went: a state saved or loaded in between would
   // break the replay, so both are off with a demo.
@@ -159,7 +160,7 @@ GameEnd play(hux::SdlHost::Options host, hux::PcConfig config, hux::DemoSession&
       {.note = showNote,
        .problem = [](const std::string& line) { std::cerr << "huxlerama: " << line << '\n'; },
        .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); }});
-  hux::Rewind rewind(program, point, off.empty() ? "" : "No rewind while a demo " + demoVerb,
+  hux::Rewind rewind(program, point, tap, off.empty() ? "" : "No rewind while a demo " + demoVerb,
                      {.held = [&sdl] { return sdl.rewindHeld(); },
                       .standFor = [&sdl](std::int64_t ns) { return sdl.rewindFor(ns); },
                       .restored = [&sdl](hux::EmuTime at) { sdl.clockSetTo(at); },

@@ -258,14 +258,18 @@ int main(int argc, char** argv) {
     const hux::TimeOfDay start = startClock.value_or(hux::localTimeOfDay());
     startClock.reset();
     hux::demo::RecordingHost demo(web, kRecording, hux::Game::kVersion, start);
+    hux::RewindTap tap(demo);
     hux::Program game(
-        demo, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir), .startTime = start});
+        tap, {.fileSystem = std::make_shared<hux::PosixFileSystem>(kDataDir), .startTime = start});
     recording = &demo;
     program = &game;
     frames = 0;
     exitCode.reset();
     if (!draws.empty()) game.runtime.setRandomDraws(draws);
-    game.game.afterFrame = [] { ++frames; };
+    // The frames played again by a rewind are the same frames: they are not counted twice.
+    game.game.afterFrame = [&tap] {
+      if (!tap.replaying()) ++frames;
+    };
     hux::SnapshotPoint point(game);
     // A demo's keys replay the game only as it went: a state loaded or a rewind would break
     // the replay, so both are off while a demo plays. The page's own recording of every game
@@ -291,13 +295,14 @@ int main(int argc, char** argv) {
                              .problem = [](const std::string& line) { host->notice(line); },
                              .restored = restored,
                              .problemsShown = "the text below"});
-    hux::Rewind rewind(game, point, off.empty() ? "" : "No rewind while a demo plays",
+    hux::Rewind rewind(game, point, tap, off.empty() ? "" : "No rewind while a demo plays",
                        {.held = [] { return host->rewindHeld(); },
                         .standFor = [](std::int64_t ns) { return host->rewindFor(ns); },
                         .restored = restored,
                         .note = note});
     point.atFrame = [&] {
-      frameAt = game.pc.now();
+      // The recording ends where a rewind began, not at a frame it plays again.
+      if (!tap.replaying()) frameAt = game.pc.now();
       if (states.atFrame()) rewind.clear();
       rewind.atFrame();
     };

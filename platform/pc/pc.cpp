@@ -601,13 +601,16 @@ std::optional<std::string> Pc::restore(const PcState& s) {
   soundingDivisor_ = s.soundingDivisor;
   keyboard_.restore(s.keyboard);
   heap_.restore(s.heap);
-  // The host saw another run until now: it is shown this one's mode, tone and last picture.
+  showHostAgain();
+  return std::nullopt;
+}
+
+void Pc::showHostAgain() {
   host_.videoMode(now_, mode_);
   host_.speaker(now_, soundingDivisor_);
   if (mode_ == 0x13 && presentedOnce_ && host_.hasDisplay()) {
     host_.present(shownAt_, shown_.data(), shownDac_.data(), {0, 0, 320, 200});
   }
-  return std::nullopt;
 }
 
 }  // namespace hux

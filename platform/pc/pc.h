@@ -212,6 +212,9 @@ class Pc {
   // When the state cannot be this PC's (another heap, a file that cannot be opened, memories of
   // the wrong size) it says why and nothing is changed.
   std::optional<std::string> restore(const PcState& state);
+  // Shows the host the PC's mode, tone and last picture, as a restore does: the host saw
+  // another run until now.
+  void showHostAgain();
 
  private:
   enum class Poll : std::uint8_t { none, status, ticks, keyCheck };
