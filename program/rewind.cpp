@@ -129,7 +129,11 @@ void Rewind::atFrame() {
     moved_ = false;
     target_ = point_.frames();
     laterAt_ = program_.pc.now();
-    if (toFrameBefore()) arrived();
+    if (toFrameBefore()) {
+      arrived();
+    } else if (!tap_.replaying()) {
+      standAtOldest();
+    }
     return;
   }
   keep();
@@ -197,12 +201,16 @@ void Rewind::arrived() {
     if (!hooks_.standFor(laterAt_ - at)) break;
     laterAt_ = at;
     if (toFrameBefore()) continue;
-    if (tap_.replaying()) return;  // the frames up to it are played again first
-    // At the oldest frame kept: it stays up until the key is let go.
-    tap_.goLive();
-    while (hooks_.standFor(50 * kNsPerMs)) {
-    }
-    break;
+    if (!tap_.replaying()) standAtOldest();
+    return;  // else the frames up to it are played again first
+  }
+  finish();
+}
+
+void Rewind::standAtOldest() {
+  // At the oldest frame kept: it stays up until the key is let go.
+  tap_.goLive();
+  while (hooks_.standFor(50 * kNsPerMs)) {
   }
   finish();
 }

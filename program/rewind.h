@@ -117,6 +117,7 @@ class Rewind {
   bool toFrameBefore();
   // target_ is reached: shows it and goes on back while the key is held.
   void arrived();
+  void standAtOldest();
   void finish();
 
   Program& program_;
