@@ -1,8 +1,8 @@
 #pragma once
-// Rewind's memory: the states of the last seconds of play, one for each frame, kept as the
-// bytes that changed from one to the next. A state of play differs from the one before it in a
-// few sprites' worth of bytes, so thirty seconds of frames take a few megabytes, and a step back
-// costs one pass over one state.
+// Rewind's memory: the states it is given over the last seconds of play, kept as the bytes that
+// changed from one to the next. A state of play differs from one a little before it in a few
+// sprites' worth of bytes, so thirty seconds of them take a few megabytes, and a step back costs
+// one pass over one state.
 
 #include <cstdint>
 #include <deque>
