@@ -16,17 +16,24 @@
 namespace hux {
 namespace {
 
-// The game on the real data, played by the winning script: forty seconds through every room.
+// The winning script's keys: forty seconds through every room.
+void scheduleWinningKeys(HeadlessHost& host) {
+  std::ifstream in(HUX_SOURCE_DIR "/tests/scenario/win.script");
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const InputEvent& e : demo::parseScript(text.str(), Game::kVersion).events) {
+    host.schedule(e);
+  }
+}
+
+PcConfig onGameData() {
+  return {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)};
+}
+
+// The game on the real data, played by the winning script.
 struct Playing : HeadlessGame {
-  Playing()
-      : HeadlessGame({.captureFrames = false},
-                     {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)}) {
-    std::ifstream in(HUX_SOURCE_DIR "/tests/scenario/win.script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const InputEvent& e : demo::parseScript(text.str(), Game::kVersion).events) {
-      host.schedule(e);
-    }
+  Playing() : HeadlessGame({.captureFrames = false}, onGameData()) {
+    scheduleWinningKeys(host);
     runtime.setRandomDraws({0});
   }
 };
@@ -80,14 +87,9 @@ void playWinning(benchmark::State& state, bool rewindOn) {
   double keepSeconds = 0;
   for (auto _ : state) {
     HeadlessHost host({.captureFrames = false});
-    std::ifstream in(HUX_SOURCE_DIR "/tests/scenario/win.script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const InputEvent& e : demo::parseScript(text.str(), Game::kVersion).events) {
-      host.schedule(e);
-    }
+    scheduleWinningKeys(host);
     RewindTap tap(host);
-    Program program(tap, {.fileSystem = std::make_shared<PosixFileSystem>(HUX_DATA_DIR)});
+    Program program(tap, onGameData());
     program.runtime.setRandomDraws({0});
     SnapshotPoint point(program);
     Rewind rewind(program, point, tap, rewindOn ? "" : "off",

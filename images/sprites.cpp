@@ -17,12 +17,20 @@ std::uint16_t word(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-// A row of a frame over the target, eight bytes at a time: every byte but 0 replaces the
-// target's, the target's word blended with the frame's by a mask of the frame's non-zero bytes.
-// For a frame and a target that share bytes (which only a snapshot can make), as it always was.
-void drawRowOverlapping(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
+// Eight bytes of a frame `f` over the target's `t`: every byte but 0 replaces the target's, by a
+// mask of the frame's non-zero bytes.
+std::uint64_t blendWord(std::uint64_t f, std::uint64_t t) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // A byte's top bit set when any of its bits is: no carry crosses into the next byte.
+  std::uint64_t nonZero = (((f & kLow7) + kLow7) | f) & kHigh;
+  std::uint64_t mask = (nonZero >> 7) * 0xFF;
+  return (f & mask) | (t & ~mask);
+}
+
+// A row of a frame over the target, eight bytes at a time. For a frame and a target that share
+// bytes (which only a snapshot can make), as it always was.
+void drawRowOverlapping(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
   std::int64_t column = 0;
   for (; column + 8 <= n; column += 8) {
     std::uint64_t f;
@@ -30,10 +38,7 @@ void drawRowOverlapping(const std::uint8_t* from, std::uint8_t* to, std::int64_t
     if (f == 0) continue;
     std::uint64_t t;
     std::memcpy(&t, to + column, 8);
-    // A byte's top bit set when any of its bits is: no carry crosses into the next byte.
-    std::uint64_t nonZero = (((f & kLow7) + kLow7) | f) & kHigh;
-    std::uint64_t mask = (nonZero >> 7) * 0xFF;
-    t = (f & mask) | (t & ~mask);
+    t = blendWord(f, t);
     std::memcpy(to + column, &t, 8);
   }
   for (; column < n; ++column) {
@@ -62,15 +67,11 @@ void drawRow(const std::uint8_t* from, std::uint8_t* to, std::int64_t n) {
   }
 #endif
   if (n >= 8) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     auto block = [&](std::int64_t at) {
       std::uint64_t f, t;
       std::memcpy(&f, from + at, 8);
       std::memcpy(&t, to + at, 8);
-      std::uint64_t nonZero = (((f & kLow7) + kLow7) | f) & kHigh;
-      std::uint64_t mask = (nonZero >> 7) * 0xFF;
-      t = (f & mask) | (t & ~mask);
+      t = blendWord(f, t);
       std::memcpy(to + at, &t, 8);
     };
     std::int64_t at = 0;

@@ -52,6 +52,8 @@ void encodeSnapshot(const Snapshot& snapshot, SnapshotSink& sink);
 // would hand it over, with the memories and screens read where they lie instead of copied
 // first; `scratch` holds the rest between calls. Only where takeSnapshot() may be called.
 void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch, SnapshotSink& sink);
+void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch,
+                   std::vector<std::uint8_t>& bytes);
 struct DecodedSnapshot {
   std::optional<Snapshot> snapshot;
   std::string error;  // when there is none

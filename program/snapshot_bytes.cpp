@@ -386,6 +386,13 @@ void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch, Snap
   snapshotFields(w, scratch);
 }
 
+void encodeProgram(Program& program, std::int64_t frame, Snapshot& scratch,
+                   std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  VectorSink sink(bytes);
+  encodeProgram(program, frame, scratch, sink);
+}
+
 DecodedSnapshot decodeSnapshot(std::span<const std::uint8_t> bytes) {
   DecodedSnapshot out;
   try {

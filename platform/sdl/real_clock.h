@@ -8,6 +8,13 @@
 
 namespace hux {
 
+// `ticks` of a counter running at `ticksPerSecond` (at least 1), in nanoseconds. Whole seconds
+// apart so that the product cannot overflow on any run length.
+inline EmuTime ticksToNs(std::uint64_t ticks, std::uint64_t ticksPerSecond) {
+  const std::uint64_t s = ticks / ticksPerSecond, rest = ticks % ticksPerSecond;
+  return static_cast<EmuTime>(s * 1'000'000'000 + rest * 1'000'000'000 / ticksPerSecond);
+}
+
 class RealClock {
  public:
   // `ticksPerSecond`: the rate of the counter, at least 1.
@@ -26,11 +33,7 @@ class RealClock {
   }
 
  private:
-  EmuTime toNs(std::uint64_t ticks) const {
-    // Whole seconds apart so that the product cannot overflow on any run length.
-    std::uint64_t s = ticks / ticksPerSecond_, rest = ticks % ticksPerSecond_;
-    return static_cast<EmuTime>(s * 1'000'000'000 + rest * 1'000'000'000 / ticksPerSecond_);
-  }
+  EmuTime toNs(std::uint64_t ticks) const { return ticksToNs(ticks, ticksPerSecond_); }
 
   std::uint64_t ticksPerSecond_;
   EmuTime emu_ = 0;

@@ -348,10 +348,7 @@ struct SdlHost::Impl {
   void wait(EmuTime ns, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
-    const EmuTime toPump = now >= nextPump
-                               ? 0
-                               : static_cast<EmuTime>((nextPump - now) / hz * 1'000'000'000 +
-                                                      (nextPump - now) % hz * 1'000'000'000 / hz);
+    const EmuTime toPump = now >= nextPump ? 0 : ticksToNs(nextPump - now, hz);
     const EmuTime timeout = ns < 0 ? toPump : std::min(ns, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
@@ -565,7 +562,7 @@ bool SdlHost::rewindFor(std::int64_t ns) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (now >= end) break;
     const std::uint64_t ticks = std::min(end - now, SDL_GetPerformanceFrequency());
-    m.wait(static_cast<EmuTime>(ticks * 1'000'000'000 / SDL_GetPerformanceFrequency()), swallowed);
+    m.wait(ticksToNs(ticks, SDL_GetPerformanceFrequency()), swallowed);
   }
   for (const InputEvent& e : swallowed) {
     if (e.kind == InputEvent::Kind::quit) m.quitPending = true;

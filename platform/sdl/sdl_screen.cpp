@@ -179,6 +179,11 @@ SDL_Surface* SdlScreen::surface() {
   return shared_->surface();
 }
 
+SDL_Surface* SdlScreen::drawnSurface() const {
+  if (sharing_) return shared_ ? shared_->surface() : nullptr;
+  return SDL_GetWindowSurface(window_);
+}
+
 void SdlScreen::send(const SDL_Rect* part) {
   if (sharing_) {
     SDL_Surface* s = shared_->surface();
@@ -465,10 +470,7 @@ std::pair<int, int> SdlScreen::size() const {
   int w = 0, h = 0;
   if (renderer_) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-  } else if (sharing_ && shared_) {
-    w = shared_->surface()->w;
-    h = shared_->surface()->h;
-  } else if (SDL_Surface* s = sharing_ ? nullptr : SDL_GetWindowSurface(window_)) {
+  } else if (SDL_Surface* s = drawnSurface()) {
     w = s->w;
     h = s->h;
   }
@@ -487,8 +489,7 @@ std::optional<std::uint32_t> SdlScreen::pixel(int x, int y) const {
     }
     return v & 0xFFFFFFu;
   }
-  SDL_Surface* s =
-      sharing_ ? (shared_ ? shared_->surface() : nullptr) : SDL_GetWindowSurface(window_);
+  SDL_Surface* s = drawnSurface();
   if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return std::nullopt;
   std::uint32_t v = 0;
   const auto* p = static_cast<const std::uint8_t*>(s->pixels) +

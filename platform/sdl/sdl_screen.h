@@ -76,6 +76,8 @@ class SdlScreen {
   // The surface the window's picture is drawn on, ready to be drawn on: the shared picture on X11
   // (made anew for a new window size), else SDL's window surface.
   SDL_Surface* surface();
+  // The surface as it was last drawn on, without making anything anew (none before the first).
+  SDL_Surface* drawnSurface() const;
   // Sends the surface's `part` to the window, or all of it.
   void send(const SDL_Rect* part);
 

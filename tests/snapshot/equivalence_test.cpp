@@ -53,11 +53,6 @@ std::uint64_t digestOf(const std::uint8_t* pixels, const std::uint8_t* dac) {
   return bytes(pixels, 320 * 200) * 31 + bytes(dac, 768);
 }
 
-struct Bytes final : SnapshotSink {
-  std::vector<std::uint8_t> bytes;
-  void put(const std::uint8_t* b, std::size_t n) override { bytes.insert(bytes.end(), b, b + n); }
-};
-
 // Plays `run` on a fresh program, from its start or from `from`; takes a snapshot at the start
 // of every frame in `takeAt` into `taken`. What it saw is kept from `since` on.
 
@@ -82,11 +77,10 @@ Seen play(const Scene& run, const Snapshot* from, EmuTime since,
       taken->emplace_back();
       takeSnapshot(m.program, point.frames(), taken->back());
       // Written straight from the program, as rewind keeps it, it is the same bytes.
-      Bytes live;
-      std::vector<std::uint8_t> copied;
+      std::vector<std::uint8_t> live, copied;
       encodeProgram(m.program, point.frames(), scratch, live);
       encodeSnapshot(taken->back(), copied);
-      EXPECT_TRUE(live.bytes == copied) << "at frame " << point.frames();
+      EXPECT_TRUE(live == copied) << "at frame " << point.frames();
     }
   };
   m.game.afterFrame = [&, after = m.game.afterFrame] {

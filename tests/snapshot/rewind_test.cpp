@@ -17,17 +17,12 @@
 namespace hux {
 namespace {
 
-struct Bytes final : SnapshotSink {
-  std::vector<std::uint8_t> bytes;
-  void put(const std::uint8_t* b, std::size_t n) override { bytes.insert(bytes.end(), b, b + n); }
-};
-
 std::string digestOf(Program& program, std::int64_t frame) {
   Snapshot scratch;
-  Bytes b;
-  encodeProgram(program, frame, scratch, b);
+  std::vector<std::uint8_t> bytes;
+  encodeProgram(program, frame, scratch, bytes);
   return std::to_string(std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size())));
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
 std::vector<InputEvent> winningKeys() {
