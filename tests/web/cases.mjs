@@ -755,10 +755,12 @@ export const cases = {
       fs.writeFileSync(path.join(dir, 'sw.js'), sw.replace(version, '0123456789abcdef'));
       await page.reload();
       await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      // The new worker fetches the whole site before it replaces the old: on a busy machine
+      // that took over ten seconds.
       const second = await until(async () => {
         const k = await kept();
         return k.names.length === 1 && k.names[0] === 'huxlerama-0123456789abcdef' && k;
-      }, 'the new build kept instead of the old', 10000);
+      }, 'the new build kept instead of the old', 30000);
       assert.ok(second.app.endsWith('// the next build\n'));
 
       // No server any more: the page comes from what was kept, and plays.
