@@ -115,10 +115,18 @@ bool X11Picture::takeNotes(bool read) {
 
 void X11Picture::send(const SDL_Rect& part) {
   auto* d = static_cast<Display*>(display_);
-  sentAt_ = NextRequest(d);
-  XShmPutImage(d, window_, static_cast<GC>(gc_), static_cast<XImage*>(image_), part.x, part.y,
-               part.x, part.y, static_cast<unsigned>(part.w), static_cast<unsigned>(part.h), True);
-  sent_ = true;
+  auto* image = static_cast<XImage*>(image_);
+  const auto w = static_cast<unsigned>(part.w), h = static_cast<unsigned>(part.h);
+  if (static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4 <= kCopiedBytes) {
+    // Written into the request itself: there is nothing for the server to say afterwards, and
+    // nothing of the host's to read then.
+    XPutImage(d, window_, static_cast<GC>(gc_), image, part.x, part.y, part.x, part.y, w, h);
+  } else {
+    sentAt_ = NextRequest(d);
+    XShmPutImage(d, window_, static_cast<GC>(gc_), image, part.x, part.y, part.x, part.y, w, h,
+                 True);
+    sent_ = true;
+  }
   XFlush(d);
 }
 

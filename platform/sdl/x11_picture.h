@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/sdl/x11_link.h"
@@ -27,6 +28,10 @@ class X11Picture {
   // Waits until the server has read the last part sent: at most one is ever in flight. Nearly
   // always it has long since, and its note has come with the connection's other news.
   void ready();
+  // A part of at most this many bytes is sent in the request, copied; a larger one the server
+  // reads from the shared memory, and then says so.
+  static constexpr std::size_t kCopiedBytes = 256 << 10;
+
   // Sends `part` (inside the picture) to the same place in the window, and returns at once.
   void send(const SDL_Rect& part);
   // Takes the server's notes that a part was read out of the head of Xlib's queue, after reading
