@@ -242,6 +242,24 @@ void SdlScreen::draw(ScreenRect changed) {
   }
 }
 
+const std::uint32_t* SdlScreen::coloursFor(const SDL_PixelFormat* format) {
+  // The DAC changes seldom (fades, a room's palette), and its 256 colours cost more to map each
+  // picture than the few pixels of play that change.
+  const bool same = colours_.format == format->format && !format->palette &&
+                    colours_.paused == paused_ &&
+                    std::memcmp(colours_.dac.data(), dac_, colours_.dac.size()) == 0;
+  if (!same) {
+    for (std::size_t i = 0; i < colours_.mapped.size(); ++i) {
+      const std::uint32_t c = dacColour(dac_, i, paused_);
+      colours_.mapped[i] = SDL_MapRGB(format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    }
+    std::memcpy(colours_.dac.data(), dac_, colours_.dac.size());
+    colours_.format = format->format;
+    colours_.paused = paused_;
+  }
+  return colours_.mapped.data();
+}
+
 void SdlScreen::drawSurface(ScreenRect changed) {
   SDL_Surface* surface = this->surface();
   if (!surface) return;
@@ -275,16 +293,12 @@ void SdlScreen::drawSurface(ScreenRect changed) {
     }
     target = staging_;
   }
-  std::array<std::uint32_t, 256> colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const std::uint32_t c = dacColour(dac_, i, paused_);
-    colours[i] = SDL_MapRGB(target->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-  }
+  const std::uint32_t* colours = coloursFor(target->format);
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   if (direct) base += static_cast<std::ptrdiff_t>(r.y) * target->pitch + r.x * 4;
   scaler_.resize(r.w, r.h, scale_);
-  const PictureRect o = scaler_.scale(pixels_, colours.data(), base, target->pitch, changed);
+  const PictureRect o = scaler_.scale(pixels_, colours, base, target->pitch, changed);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   SDL_Rect sent{r.x + o.x, r.y + o.y, o.w, o.h};
   if (!direct && o.w > 0) {

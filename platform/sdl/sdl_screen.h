@@ -72,7 +72,8 @@ class SdlScreen {
   void draw(ScreenRect changed);
   void drawSurface(ScreenRect changed);
   void drawRenderer();
-  void drawPausedText(SDL_Surface* surface, const PictureRect& r);
+  // The DAC's 256 colours, paused or not, as pixels of `format`.
+  const std::uint32_t* coloursFor(const SDL_PixelFormat* format);
   // The surface the window's picture is drawn on, ready to be drawn on: the shared picture on X11
   // (made anew for a new window size), else SDL's window surface.
   SDL_Surface* surface();
@@ -107,6 +108,12 @@ class SdlScreen {
   std::string note_;
   const std::uint8_t* pixels_ = nullptr;
   const std::uint8_t* dac_ = nullptr;
+  struct Colours {
+    std::array<std::uint8_t, 768> dac{};  // the DAC they were mapped from
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    bool paused = false;
+    std::array<std::uint32_t, 256> mapped{};
+  } colours_;
 };
 
 }  // namespace hux
