@@ -72,7 +72,9 @@ std::unique_ptr<X11Link> X11Link::of(SDL_Window* window) {
 }
 
 bool X11Link::queued() const {
-  return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+  // The queue's length as it stands, without taking the connection's lock as XEventsQueued
+  // does: only this thread uses the connection.
+  return XQLength(static_cast<Display*>(display_)) > 0;
 }
 
 namespace {
