@@ -388,7 +388,9 @@ PosixFileSystem::~PosixFileSystem() = default;
 
 void PosixFileSystem::refresh() {
   ++frame_;
-  if (changes_ == Changes::seenAfterRefresh) quiet();
+  // The notes are read at the frame's first open of a kept file: a frame that opens none asks
+  // the kernel nothing, and what the read finds is as new as at refresh() or newer.
+  notesDue_ = changes_ == Changes::seenAfterRefresh;
 }
 
 bool PosixFileSystem::quiet() {
@@ -405,8 +407,12 @@ bool PosixFileSystem::stillSame(const std::string& path, bool plainName, Kept& k
     case Changes::none:
       return true;
     case Changes::seenAfterRefresh:
-      // The notes are read at refresh(); without them, a kept file is looked at once a frame,
+      // The notes are read once a frame; without them, a kept file is looked at once a frame,
       // at its first open in the frame.
+      if (notesDue_) {
+        notesDue_ = false;
+        quiet();
+      }
       if ((kept.vouched && watch_) || kept.lookedIn == frame_) return true;
       break;
     case Changes::seenAtNextOpen:

@@ -89,11 +89,11 @@ class MemoryFileSystem : public FileSystem {
 //
 // How soon a change is seen is the owner's choice (Changes): at the file's next open, as above;
 // or at its first open after the next refresh(), which the PC calls at each vertical retrace, so
-// within one frame: the notes are then read once a frame, in refresh(), and the opens of kept
-// files between make no system call at all (where nothing is watched, a kept file is looked at
-// once a frame, at its first open in the frame); or never, for data that does not change during
-// the run (huxsim, the tests): then nothing is watched or looked at, and a file is kept as soon
-// as it is read and served as it was read from then on.
+// within one frame: the notes are then read once a frame, at the frame's first open of a kept
+// file, and the other opens of kept files make no system call at all (where nothing is watched, a
+// kept file is looked at once a frame, at its first open in the frame); or never, for data that
+// does not change during the run (huxsim, the tests): then nothing is watched or looked at, and a
+// file is kept as soon as it is read and served as it was read from then on.
 class PosixFileSystem : public FileSystem {
  public:
   enum class Changes : std::uint8_t { seenAtNextOpen, seenAfterRefresh, none };
@@ -115,7 +115,8 @@ class PosixFileSystem : public FileSystem {
   const std::string& directory() const { return dir_; }
   std::unique_ptr<OpenFile> open(std::string_view name) override;
   // With Changes::seenAfterRefresh, a change on the disk made before this call is seen at the
-  // file's next open: the change notes are read here. Otherwise nothing.
+  // file's next open: the change notes are read then, at the first open of a kept file after
+  // this call. Otherwise nothing.
   void refresh() override;
 
   // How many times a file's contents came from the disk: a measure of the copy's use.
@@ -159,6 +160,7 @@ class PosixFileSystem : public FileSystem {
   std::uint64_t diskReads_ = 0;
   std::uint64_t looks_ = 0;
   std::uint64_t frame_ = 0;  // refresh() calls
+  bool notesDue_ = false;    // the change notes are to be read before a kept file is trusted
   std::unique_ptr<ChangeWatch> watch_;
 };
 
