@@ -53,6 +53,7 @@ RELEASE_PACKAGES=(
   "libx11-dev:lets the game sleep on the X connection and survive a destroyed window"
   "nlohmann-json3-dev:writes the game's state as JSON, and reads huxsim's in the tests"
   "libxext-dev:sends the game's pictures to the X server through shared memory"
+  "libx11-xcb-dev:sends the small changes of the game's pictures without reading the connection"
   "scdoc:writes the manual pages"
 )
 # Every other build configures the tests and benchmarks beside the game.

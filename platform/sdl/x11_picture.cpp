@@ -1,10 +1,16 @@
 #include "platform/sdl/x11_picture.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace hux {
 
@@ -64,6 +70,10 @@ std::unique_ptr<X11Picture> X11Picture::open(const X11Link& link, int width, int
   p->surface_ = SDL_CreateRGBSurfaceWithFormatFrom(image->data, width, height, 32,
                                                    image->bytes_per_line, format);
   if (!p->gc_ || !p->surface_) return nullptr;
+  p->depth_ = static_cast<std::uint8_t>(a.depth);
+  // The server's longest request, in units of four bytes, less the request's own header.
+  const std::size_t longest = std::size_t{xcb_get_maximum_request_length(XGetXCBConnection(d))} * 4;
+  p->copiedBytes_ = std::min(kCopiedBytes, longest > 64 ? longest - 64 : 0);
   return p;
 }
 
@@ -115,18 +125,29 @@ bool X11Picture::takeNotes(bool read) {
 
 void X11Picture::send(const SDL_Rect& part) {
   auto* d = static_cast<Display*>(display_);
-  auto* image = static_cast<XImage*>(image_);
-  const auto w = static_cast<unsigned>(part.w), h = static_cast<unsigned>(part.h);
-  if (static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4 <= kCopiedBytes) {
-    // Written into the request itself: there is nothing for the server to say afterwards, and
-    // nothing of the host's to read then.
-    XPutImage(d, window_, static_cast<GC>(gc_), image, part.x, part.y, part.x, part.y, w, h);
-  } else {
-    sentAt_ = NextRequest(d);
-    XShmPutImage(d, window_, static_cast<GC>(gc_), image, part.x, part.y, part.x, part.y, w, h,
-                 True);
-    sent_ = true;
+  const auto w = static_cast<std::size_t>(part.w), h = static_cast<std::size_t>(part.h);
+  if (w * h * 4 <= copiedBytes_) {
+    // In the request itself, through XCB: Xlib's own flush would read the connection after
+    // every picture, for nothing. The rows go end to end, as the request carries them.
+    const std::size_t pitch = static_cast<std::size_t>(surface_->pitch);
+    const auto* from = static_cast<const std::uint8_t*>(surface_->pixels) +
+                       static_cast<std::size_t>(part.y) * pitch +
+                       4 * static_cast<std::size_t>(part.x);
+    copied_.resize(w * h * 4);
+    for (std::size_t y = 0; y < h; ++y) std::memcpy(&copied_[y * w * 4], from + y * pitch, w * 4);
+    xcb_connection_t* c = XGetXCBConnection(d);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(window_),
+                  static_cast<xcb_gcontext_t>(XGContextFromGC(static_cast<GC>(gc_))),
+                  static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                  static_cast<std::int16_t>(part.x), static_cast<std::int16_t>(part.y), 0, depth_,
+                  static_cast<std::uint32_t>(copied_.size()), copied_.data());
+    xcb_flush(c);
+    return;
   }
+  sentAt_ = NextRequest(d);
+  XShmPutImage(d, window_, static_cast<GC>(gc_), static_cast<XImage*>(image_), part.x, part.y,
+               part.x, part.y, static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+  sent_ = true;
   XFlush(d);
 }
 

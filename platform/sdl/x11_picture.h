@@ -1,13 +1,16 @@
 #pragma once
 // The window's picture in memory shared with the X server (MIT-SHM): the host draws into it and
-// sends a part of it without waiting for the server, which says when it has read it. SDL's own
-// window surface waits for the server's answer at every picture instead. Internal to the SDL
-// host.
+// sends a part of it without waiting for the server. A large part the server reads from the
+// shared memory and says when it has; a small one (the figures of play) goes in the request
+// itself, which costs less than reading the server's note. SDL's own window surface waits for
+// the server's answer at every picture instead. Internal to the SDL host.
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/sdl/x11_link.h"
 
@@ -52,8 +55,11 @@ class X11Picture {
   struct Segment;
   std::unique_ptr<Segment> segment_;
   SDL_Surface* surface_ = nullptr;
-  int noteType_ = 0;          // the event type of the server's note that a part was read
-  unsigned long sentAt_ = 0;  // the request that sent the last part
+  std::uint8_t depth_ = 0;
+  std::size_t copiedBytes_ = 0;       // kCopiedBytes, or less where the server takes less
+  std::vector<std::uint8_t> copied_;  // a small part's rows, end to end
+  int noteType_ = 0;                  // the event type of the server's note that a part was read
+  unsigned long sentAt_ = 0;          // the request that sent the last part
   bool sent_ = false;
 };
 
