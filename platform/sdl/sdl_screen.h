@@ -57,8 +57,12 @@ class SdlScreen {
   // which are the host's own business, and tells whether anything is left for SDL. `read`: the
   // news is still on the connection, not yet in Xlib's queue.
   bool newsForSdl(bool read);
-  // Whether the server has yet to say that it read the last picture sent.
-  bool pictureInFlight() const { return sharing_ && shared_ && shared_->inFlight(); }
+  // Whether the last picture went out since the connection was last read, or the server has
+  // yet to say that it read it: the connection is then left unwatched while the host sleeps to
+  // a moment.
+  bool pictureInFlight() const {
+    return sharing_ && shared_ && (shared_->inFlight() || shared_->copiedSinceRead());
+  }
 
   std::string presenterName() const;
   std::pair<int, int> size() const;

@@ -114,6 +114,7 @@ bool X11Picture::takeNotes(bool read) {
   // At most one read of the connection; the notes at the head of the queue are taken from it
   // without another (XCheckTypedEvent would read again, twice, for the one it does not find).
   int queued = XEventsQueued(d, read ? QueuedAfterReading : QueuedAlready);
+  if (read) copiedSinceRead_ = false;
   XEvent next;
   for (; queued > 0; --queued) {
     XPeekEvent(d, &next);
@@ -142,11 +143,14 @@ void X11Picture::send(const SDL_Rect& part) {
                   static_cast<std::int16_t>(part.x), static_cast<std::int16_t>(part.y), 0, depth_,
                   static_cast<std::uint32_t>(copied_.size()), copied_.data());
     xcb_flush(c);
+    copiedSinceRead_ = true;
     return;
   }
-  sentAt_ = NextRequest(d);
   XShmPutImage(d, window_, static_cast<GC>(gc_), static_cast<XImage*>(image_), part.x, part.y,
                part.x, part.y, static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+  // Its number, taken after: Xlib learns of the requests sent through XCB only as it queues
+  // one of its own.
+  sentAt_ = NextRequest(d) - 1;
   sent_ = true;
   XFlush(d);
 }

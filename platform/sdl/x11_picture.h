@@ -32,8 +32,9 @@ class X11Picture {
   // always it has long since, and its note has come with the connection's other news.
   void ready();
   // A part of at most this many bytes is sent in the request, copied; a larger one the server
-  // reads from the shared memory, and then says so.
-  static constexpr std::size_t kCopiedBytes = 256 << 10;
+  // reads from the shared memory, and then says so. A copied part much larger than this would
+  // fill the connection's buffer and wait for the server to empty it: a wake-up more.
+  static constexpr std::size_t kCopiedBytes = 64 << 10;
 
   // Sends `part` (inside the picture) to the same place in the window, and returns at once.
   void send(const SDL_Rect& part);
@@ -44,6 +45,11 @@ class X11Picture {
   // Whether the server has yet to say that it read the last part sent, as far as the notes
   // read so far tell.
   bool inFlight() const;
+  // Whether a part went out in its request since the connection was last read. The host leaves
+  // the connection unwatched until its sleep ends then, as it must while a part is in flight
+  // (the note would wake it a moment after every picture): a key pressed meanwhile is read when
+  // the sleep ends, whichever way the part went.
+  bool copiedSinceRead() const { return copiedSinceRead_; }
 
  private:
   X11Picture() = default;
@@ -61,6 +67,7 @@ class X11Picture {
   int noteType_ = 0;                  // the event type of the server's note that a part was read
   unsigned long sentAt_ = 0;          // the request that sent the last part
   bool sent_ = false;
+  bool copiedSinceRead_ = false;
 };
 
 }  // namespace hux
