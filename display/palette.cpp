@@ -28,7 +28,10 @@ Palette scaledPalette(const Palette& palette, std::uint8_t level) {
 }
 
 Display::Display(Runtime& runtime)
-    : targetBuffer(runtime.pc().segment(Pc::kVgaSegment)), runtime_(runtime), pc_(runtime.pc()) {}
+    : targetBuffer(runtime.pc().segment(Pc::kVgaSegment)), runtime_(runtime), pc_(runtime.pc()) {
+  // Every drawing below tells the PC where it wrote; so does every read of a file into memory.
+  pc_.writesTold();
+}
 
 bool Display::enterGraphicsMode() {
   Registers r;

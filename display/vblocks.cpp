@@ -89,8 +89,9 @@ void Display::blockToTarget(std::uint8_t number) {
   const VBlock& entry = blockInTarget(number);
   if (entry.width == 0 || entry.height == 0) return;
   // memmove: the block may be the target itself.
-  moveRows(targetBuffer + entry.y * targetWidth + entry.x, targetWidth, entry.buffer, entry.width,
-           entry.width, entry.height);
+  std::uint8_t* to = targetBuffer + entry.y * targetWidth + entry.x;
+  moveRows(to, targetWidth, entry.buffer, entry.width, entry.width, entry.height);
+  pc_.wroteAt(to, std::size_t{entry.height - 1u} * targetWidth + entry.width);
 }
 
 void Display::targetToBlock(std::uint8_t number) {
@@ -98,6 +99,7 @@ void Display::targetToBlock(std::uint8_t number) {
   if (entry.width == 0 || entry.height == 0) return;
   moveRows(entry.buffer, entry.width, targetBuffer + entry.y * targetWidth + entry.x, targetWidth,
            entry.width, entry.height);
+  pc_.wroteAt(entry.buffer, std::size_t{entry.width} * entry.height);
 }
 
 void Display::reserveMemory(std::uint8_t*& block, std::uint16_t size) {

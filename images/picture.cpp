@@ -115,6 +115,7 @@ void Pictures::drawPicture(const PString& name) {
   std::uint8_t* buffer = runtime_.reserve(kReadBufferBytes);
   const std::size_t targetBytes = std::size_t{display_.targetWidth} * display_.targetHeight;
   LineWriter writer(headerFrom(headerBytes), display_.targetBuffer, targetBytes);
+  runtime_.pc().wroteAt(display_.targetBuffer, targetBytes);
   // Pixels are copied a stretch at a time, which needs the codes to stay as they were read: a
   // target that holds the read buffer (a snapshot can make one) is written a pixel at a time.
   auto place = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };

@@ -141,6 +141,8 @@ void Sprites::drawSprite(const SpriteSet& set, int frameNumber, std::int16_t x, 
       place(frame) + static_cast<std::uintptr_t>(blockSize) <= place(display_.targetBuffer) ||
       place(display_.targetBuffer) + static_cast<std::uintptr_t>(targetW * targetH) <= place(frame);
   auto row = apart ? drawRow : drawRowOverlapping;
+  runtime_.pc().wroteAt(display_.targetBuffer + destination,
+                        static_cast<std::size_t>((visibleH - 1) * targetW + visibleW));
   for (std::int64_t r = 0; r < visibleH; ++r) {
     row(pixels + source, display_.targetBuffer + destination, visibleW);
     source += w;

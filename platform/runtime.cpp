@@ -89,7 +89,9 @@ std::optional<FileHandle> Runtime::open(const PString& name) {
 }
 
 std::size_t Runtime::read(FileHandle f, void* into, std::size_t count) {
-  return pc_.files().read(f.dos, into, count);
+  const std::size_t n = pc_.files().read(f.dos, into, count);
+  pc_.wroteAt(into, n);
+  return n;
 }
 
 std::int32_t Runtime::fileSize(FileHandle f) {

@@ -1,6 +1,7 @@
 #include "platform/pc/pc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 
@@ -149,12 +150,18 @@ void Pc::showPicture() {
     std::memcpy(shown_.data(), vram_.data(), kFrameBytes);
     shownDac_ = dac_;
   } else {
-    changed = changedRect();
-    if (changed.empty()) return;
+    changed = writesTold_ ? changedRect(writtenTop_, writtenBottom_) : changedRect(0, 200);
+    // A write the program did not tell would leave the picture stale: every run of the tests
+    // built for debugging checks that none was missed.
+    assert(!writesTold_ || changed == changedRect(0, 200));
     for (int y = changed.y; y < changed.y + changed.h; ++y) {
       std::memcpy(&shown_[y * 320 + changed.x], &vram_[y * 320 + changed.x], changed.w);
     }
   }
+  // The window now holds the picture shown: no row differs from it until the next write.
+  writtenTop_ = 200;
+  writtenBottom_ = 0;
+  if (changed.empty()) return;
   dacChanged_ = false;
   presentedOnce_ = true;
   shownAt_ = now_;
@@ -177,10 +184,12 @@ int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
 
 }  // namespace
 
-ScreenRect Pc::changedRect() const {
-  constexpr int kW = 320, kH = 200;
-  const std::uint8_t* a = vram_.data();
-  const std::uint8_t* b = shown_.data();
+ScreenRect Pc::changedRect(int first, int end) const {
+  constexpr int kW = 320;
+  if (end <= first) return {};
+  const int kH = end - first;
+  const std::uint8_t* a = vram_.data() + first * kW;
+  const std::uint8_t* b = shown_.data() + first * kW;
   // Rows are compared eight at a time, and one at a time only in the block that differs: half
   // the pictures of play change nothing, and the frame is then read in 25 compares.
   constexpr int kBlock = 8;
@@ -188,8 +197,8 @@ ScreenRect Pc::changedRect() const {
     return std::memcmp(a + row * kW, b + row * kW, static_cast<std::size_t>(rows * kW)) == 0;
   };
   int top = 0;
-  while (top < kH && same(top, kBlock)) top += kBlock;
-  if (top == kH) return {};
+  while (top < kH && same(top, std::min(kBlock, kH - top))) top += kBlock;
+  if (top >= kH) return {};
   while (same(top, 1)) ++top;
   int bottom = kH - 1;
   while (bottom - kBlock >= top && same(bottom - kBlock + 1, kBlock)) bottom -= kBlock;
@@ -209,7 +218,7 @@ ScreenRect Pc::changedRect() const {
       right = right + 1 + lastDifference(ra + right + 1, rb + right + 1, kW - 1 - right);
     }
   }
-  return {left, top, right - left + 1, bottom - top + 1};
+  return {left, first + top, right - left + 1, bottom - top + 1};
 }
 
 std::uint8_t* Pc::segment(std::uint16_t seg) {
@@ -586,6 +595,8 @@ std::optional<std::string> Pc::restore(const PcState& s) {
   scanLines_ = s.scanLines;
   std::copy(s.vram.begin(), s.vram.end(), vram_.begin());
   std::copy(s.shown.begin(), s.shown.end(), shown_.begin());
+  writtenTop_ = 0;
+  writtenBottom_ = 200;
   shownDac_ = s.shownDac;
   dac_ = s.dac;
   shownAt_ = s.shownAt;

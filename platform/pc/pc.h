@@ -3,6 +3,7 @@
 // with its BIOS buffer, the timer with the BIOS tick count and the speaker, the BIOS and DOS
 // services the game calls, a heap and a current directory. A Host shows, sounds and feeds it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -159,6 +160,21 @@ class Pc {
   // --- Memory the program addresses by segment: the VGA window at A000h (64 KiB, of which
   // mode 13h shows the first 64,000 bytes). nullptr for any other segment.
   std::uint8_t* segment(std::uint16_t seg);
+  // A program that tells every write of its own to the VGA window (each through wroteAt, from
+  // the first writesTold() on) lets the monitor compare only the rows written since its last
+  // picture, not the whole picture, which mostly stands still between two frames of play. Any
+  // other program is compared whole at every picture, so that a write to the window always
+  // shows. A write that is told but lies elsewhere costs nothing.
+  void writesTold() { writesTold_ = true; }
+  void wroteAt(const void* first, std::size_t bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(first);
+    const auto window = reinterpret_cast<std::uintptr_t>(vram_.data());
+    if (bytes == 0 || at >= window + kFrameBytes || at + bytes <= window) return;
+    const std::size_t from = at > window ? at - window : 0;
+    const std::size_t to = std::min<std::size_t>(at + bytes - window, kFrameBytes);
+    writtenTop_ = std::min(writtenTop_, static_cast<int>(from / 320));
+    writtenBottom_ = std::max(writtenBottom_, static_cast<int>((to + 319) / 320));
+  }
   // The BIOS tick count, the double word at 0040:006Ch, read as a program reads it.
   std::uint32_t biosTickCount();
 
@@ -249,8 +265,9 @@ class Pc {
   // The monitor takes its picture as a frame's display begins, at line 0 after the vertical
   // blanking, so colours written during the retrace show in that very frame, as on a VGA.
   void showPicture();
-  // The bounding box of the pixels that differ from the picture last presented.
-  ScreenRect changedRect() const;
+  // The bounding box of the pixels in rows [top, bottom) that differ from the picture last
+  // presented.
+  ScreenRect changedRect(int top, int bottom) const;
   void speakerChanged();
   void readKeyWord(Registers& r);
 
@@ -283,6 +300,9 @@ class Pc {
   EmuTime shownAt_ = 0;
   bool dacChanged_ = true;
   bool presentedOnce_ = false;
+  // The rows of the window written since the last picture, as far as the program tells.
+  bool writesTold_ = false;
+  int writtenTop_ = 0, writtenBottom_ = 200;
   std::uint8_t dacWriteIndex_ = 0;
   std::uint8_t dacComponent_ = 0;
 

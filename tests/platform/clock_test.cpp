@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -221,32 +222,38 @@ TEST(Clock, EachPictureCarriesTheBoxOfWhatChanged) {
       {"a colour", {}, true, ScreenRect{0, 0, 320, 200}},
       {"a colour and a pixel", {{5, 5}}, true, ScreenRect{0, 0, 320, 200}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    HeadlessHost host;
-    Pc pc(host);
-    Registers r;
-    r.ax = 0x0013;
-    pc.int10(r);
-    std::uint8_t* vram = pc.segment(0xA000);
-    std::fill_n(vram, 320 * 200, std::uint8_t{3});
-    pc.advanceBy(20 * kNsPerMs);
-    EXPECT_EQ(host.lastChanged(), (ScreenRect{0, 0, 320, 200})) << "a mode's first picture";
-    std::uint64_t shown = host.framesShown();
-    for (auto [x, y] : c.pixels) vram[y * 320 + x] ^= 1;
-    if (c.paletteChange) {
-      pc.out(0x3C8, 9);
-      pc.out(0x3C9, 40);
+  // A program that tells its writes has only the rows it wrote compared, with the same boxes.
+  for (bool told : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (told ? ", told" : ""));
+      HeadlessHost host;
+      Pc pc(host);
+      if (told) pc.writesTold();
+      Registers r;
+      r.ax = 0x0013;
+      pc.int10(r);
+      std::uint8_t* vram = pc.segment(0xA000);
+      std::fill_n(vram, 320 * 200, std::uint8_t{3});
+      pc.advanceBy(20 * kNsPerMs);
+      EXPECT_EQ(host.lastChanged(), (ScreenRect{0, 0, 320, 200})) << "a mode's first picture";
+      std::uint64_t shown = host.framesShown();
+      for (auto [x, y] : c.pixels) {
+        vram[y * 320 + x] ^= 1;
+        pc.wroteAt(&vram[y * 320 + x], 1);
+      }
+      if (c.paletteChange) {
+        pc.out(0x3C8, 9);
+        pc.out(0x3C9, 40);
+      }
+      pc.advanceBy(20 * kNsPerMs);
+      if (!c.changed) {
+        EXPECT_EQ(host.framesShown(), shown);
+        continue;
+      }
+      ASSERT_EQ(host.framesShown(), shown + 1);
+      EXPECT_EQ(host.lastChanged(), *c.changed);
+      EXPECT_TRUE(std::equal(vram, vram + 320 * 200, host.lastFrame()->pixels.begin()));
     }
-    pc.advanceBy(20 * kNsPerMs);
-    if (!c.changed) {
-      EXPECT_EQ(host.framesShown(), shown);
-      continue;
-    }
-    ASSERT_EQ(host.framesShown(), shown + 1);
-    EXPECT_EQ(host.lastChanged(), *c.changed);
-    EXPECT_TRUE(std::equal(vram, vram + 320 * 200, host.lastFrame()->pixels.begin()));
-  }
 }
 
 TEST(Clock, ModeSetClearsTheFrameBufferAndTextModeShowsNothing) {
