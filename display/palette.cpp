@@ -29,7 +29,9 @@ Palette scaledPalette(const Palette& palette, std::uint8_t level) {
 
 Display::Display(Runtime& runtime)
     : targetBuffer(runtime.pc().segment(Pc::kVgaSegment)), runtime_(runtime), pc_(runtime.pc()) {
-  // Every drawing below tells the PC where it wrote; so does every read of a file into memory.
+  // The display's drawing (its blocks' copies, the sprites', the pictures') tells the PC where
+  // it wrote, and the runtime every read of a file into memory: the monitor then compares only
+  // those rows of the screen with its last picture.
   pc_.writesTold();
 }
 

@@ -265,9 +265,9 @@ class Pc {
   // The monitor takes its picture as a frame's display begins, at line 0 after the vertical
   // blanking, so colours written during the retrace show in that very frame, as on a VGA.
   void showPicture();
-  // The bounding box of the pixels in rows [top, bottom) that differ from the picture last
+  // The bounding box of the pixels in rows [first, end) that differ from the picture last
   // presented.
-  ScreenRect changedRect(int top, int bottom) const;
+  ScreenRect changedRect(int first, int end) const;
   void speakerChanged();
   void readKeyWord(Registers& r);
 
