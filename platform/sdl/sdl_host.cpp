@@ -83,6 +83,10 @@ void onSignal(int sig) {
 // pump) need it often, plugging one in does not.
 constexpr EmuTime kPadPumpNs = 8 * kNsPerMs;
 constexpr EmuTime kQuietPumpNs = 100 * kNsPerMs;
+// With no gamepad, a sleep to a moment that ends at most this long after the pump is due is
+// slept whole and the pump comes when it ends: a program that plays wakes for its frames alone
+// (a fifth of its wake-ups standing went to the pump), and SDL's news is a frame later at most.
+constexpr EmuTime kQuietPumpSlackNs = kQuietPumpNs / 2;
 // A picture goes out at most this long before its moment. The monitor takes it 1.18 ms after the
 // vertical sync begins, and a program that woke for the sync waits for nothing else in between:
 // that wait costs no wake-up of its own, and the picture still goes out within its retrace.
@@ -342,14 +346,17 @@ struct SdlHost::Impl {
   }
 
   // Sleeps up to `ns` nanoseconds (-1: until something happens) or until SDL is due to be
-  // asked again, waking for the X connection or a signal. The timeout is the time left to the
+  // asked again (unless the sleep ends soon after), waking for the X connection or a signal. The timeout is the time left to the
   // moment, to the nanosecond, so one sleep ends there: no rounding to milliseconds and no
   // second sleep for the rest.
   void wait(EmuTime ns, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
     const EmuTime toPump = now >= nextPump ? 0 : ticksToNs(nextPump - now, hz);
-    const EmuTime timeout = ns < 0 ? toPump : std::min(ns, toPump);
+    const bool padless = !(pads && pads->any());
+    const EmuTime timeout = ns < 0                                        ? toPump
+                            : padless && ns <= toPump + kQuietPumpSlackNs ? ns
+                                                                          : std::min(ns, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
       // Another video driver: SDL waits on its own connection, in whole milliseconds.
