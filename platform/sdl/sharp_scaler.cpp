@@ -156,7 +156,33 @@ void SharpScaler::widen(const std::uint32_t* rowColours, std::uint32_t* line, in
                         int x1) const {
   if (pureColumns_) {
     // A width that is a whole multiple of the picture's, the default window's among them.
-    for (int x = x0; x < x1; ++x) line[x] = rowColours[firsts_[static_cast<std::size_t>(x)]];
+    int x = x0;
+#ifdef __SSE2__
+    // Each picture pixel k output pixels wide: four of them at a time make 4 k outputs,
+    // shuffled into place, where looking each output's pixel up costs a load apiece.
+    if (repeat_ >= 2 && repeat_ <= 4) {
+      const int k = repeat_, block = 4 * k;
+      for (; x < x1 && x % k != 0; ++x) line[x] = rowColours[firsts_[static_cast<std::size_t>(x)]];
+      for (; x + block <= x1; x += block) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowColours + x / k));
+        auto* o = reinterpret_cast<__m128i*>(line + x);
+        if (k == 2) {
+          _mm_storeu_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)));
+          _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 2, 2)));
+        } else if (k == 3) {
+          _mm_storeu_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+          _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+          _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        } else {
+          _mm_storeu_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+          _mm_storeu_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+          _mm_storeu_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+          _mm_storeu_si128(o + 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
+      }
+    }
+#endif
+    for (; x < x1; ++x) line[x] = rowColours[firsts_[static_cast<std::size_t>(x)]];
     return;
   }
   // A pure pixel is a blend of weight 0 with itself, which keeps the loop free of branches.
@@ -221,6 +247,10 @@ void SharpScaler::resize(int width, int height, Scale scale) {
     // The last column's pure pixel must not read past the row.
     seconds_[x] = static_cast<std::uint16_t>(t.weight != 0 ? t.from + 1 : t.from);
     std::fill_n(channelWeights_.begin() + static_cast<std::ptrdiff_t>(4 * x), 4, t.weight);
+  }
+  repeat_ = pureColumns_ && width_ % kWidth == 0 ? width_ / kWidth : 0;
+  for (std::size_t x = 0; repeat_ != 0 && x < firsts_.size(); ++x) {
+    if (firsts_[x] != x / static_cast<std::size_t>(repeat_)) repeat_ = 0;
   }
   wide_.assign(static_cast<std::size_t>(width_) * kHeight, 0);
   drawn_ = false;

@@ -82,6 +82,7 @@ class SharpScaler {
   // Each output column's two picture pixels, and its weight for each of a pixel's four channels.
   std::vector<std::uint16_t> firsts_, seconds_, channelWeights_;
   bool pureColumns_ = false;         // no column is a blend
+  int repeat_ = 0;                   // output column x shows picture pixel x / repeat_, where not 0
   std::vector<std::uint32_t> wide_;  // every picture row, widened to the output width
   bool drawn_ = false;
 };
