@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Last: Xlib's header for extensions defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace hux {
 
 struct X11Picture::Segment {
@@ -152,7 +157,11 @@ void X11Picture::send(const SDL_Rect& part) {
   // one of its own.
   sentAt_ = NextRequest(d) - 1;
   sent_ = true;
-  XFlush(d);
+  // Sent without XFlush, which reads the connection after every write: the note is read with
+  // the rest of the connection's news when the sleep ends.
+  LockDisplay(d);
+  _XSend(d, nullptr, 0);
+  UnlockDisplay(d);
 }
 
 }  // namespace hux
