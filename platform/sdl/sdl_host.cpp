@@ -346,9 +346,9 @@ struct SdlHost::Impl {
   }
 
   // Sleeps up to `ns` nanoseconds (-1: until something happens) or until SDL is due to be
-  // asked again (unless the sleep ends soon after), waking for the X connection or a signal. The timeout is the time left to the
-  // moment, to the nanosecond, so one sleep ends there: no rounding to milliseconds and no
-  // second sleep for the rest.
+  // asked again (unless the sleep ends soon after), waking for the X connection or a signal.
+  // The timeout is the time left to the moment, to the nanosecond, so one sleep ends there: no
+  // rounding to milliseconds and no second sleep for the rest.
   void wait(EmuTime ns, std::vector<InputEvent>& out) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
