@@ -91,7 +91,8 @@ class Writer {
     if (n >= kDirect) {
       flush();
       out_.put(static_cast<const std::uint8_t*>(p), n);
-    } else {
+    } else if (n != 0) {
+      // An empty field's bytes may be no pointer at all (an empty vector's).
       std::memcpy(room(n), p, n);
     }
   }
