@@ -756,10 +756,17 @@ export const cases = {
       await page.reload();
       await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
       // The new worker fetches the whole site before it replaces the old: on a busy machine
-      // that took over ten seconds.
+      // that took over ten seconds, and once it never came (an install that fell through, which
+      // the browser tries again at a later visit). The test asks again as a later visit would,
+      // whenever no new worker is on its way.
       const second = await until(async () => {
         const k = await kept();
-        return k.names.length === 1 && k.names[0] === 'huxlerama-0123456789abcdef' && k;
+        if (k.names.length === 1 && k.names[0] === 'huxlerama-0123456789abcdef') return k;
+        await page.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          if (r && !r.installing && !r.waiting) await r.update().catch(() => {});
+        });
+        return null;
       }, 'the new build kept instead of the old', 30000);
       assert.ok(second.app.endsWith('// the next build\n'));
 
