@@ -28,9 +28,13 @@ void playOn(std::span<const std::uint8_t> bytes) {
   require(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()));
 
   const hux::Snapshot& s = *decoded.snapshot;
-  hux::HeadlessGame m(
-      {.display = true, .audio = true, .stopAt = s.pc.now + 200 * hux::kNsPerMs},
-      {.fileSystem = std::make_shared<hux::MemoryFileSystem>(), .heapBytes = s.pc.heap.capacity});
+  // A program is made with the state's heap, so that the restore is tried, but not with one of
+  // gigabytes a changed byte asks for: a program of the usual heap refuses that state instead.
+  constexpr std::uint32_t kLargestHeap = 16u << 20;
+  const std::uint32_t heap =
+      s.pc.heap.capacity <= kLargestHeap ? s.pc.heap.capacity : hux::Heap::kDefaultCapacity;
+  hux::HeadlessGame m({.display = true, .audio = true, .stopAt = s.pc.now + 200 * hux::kNsPerMs},
+                      {.fileSystem = std::make_shared<hux::MemoryFileSystem>(), .heapBytes = heap});
   if (hux::restoreSnapshot(m.program, s)) return;
   try {
     m.program.resume();
