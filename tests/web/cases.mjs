@@ -756,7 +756,7 @@ export const cases = {
       await page.reload();
       await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
       // The new worker fetches the whole site before it replaces the old: on a busy machine
-      // that took over ten seconds, and once it never came (an install that fell through, which
+      // that took over thirty seconds, and once it never came (an install that fell through, which
       // the browser tries again at a later visit). The test asks again as a later visit would,
       // whenever no new worker is on its way.
       const second = await until(async () => {
@@ -767,7 +767,7 @@ export const cases = {
           if (r && !r.installing && !r.waiting) await r.update().catch(() => {});
         });
         return null;
-      }, 'the new build kept instead of the old', 30000);
+      }, 'the new build kept instead of the old', 80000);
       assert.ok(second.app.endsWith('// the next build\n'));
 
       // No server any more: the page comes from what was kept, and plays.
