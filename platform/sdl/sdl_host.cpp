@@ -146,6 +146,7 @@ struct SdlHost::Impl {
   bool pumpNow = true;
 
   bool paused() const { return input.paused(); }
+  bool padsPlugged() const { return pads && pads->any(); }
 
   void openAudio() {
     if (!audioWanted) return;
@@ -339,7 +340,7 @@ struct SdlHost::Impl {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, out);
     if (screen && screen->x11() && screen->x11()->gone()) quit(out);
-    const EmuTime next = pads && pads->any() ? kPadPumpNs : kQuietPumpNs;
+    const EmuTime next = padsPlugged() ? kPadPumpNs : kQuietPumpNs;
     nextPump = SDL_GetPerformanceCounter() +
                static_cast<std::uint64_t>(next) * SDL_GetPerformanceFrequency() / 1'000'000'000;
     pumpNow = false;
@@ -353,10 +354,10 @@ struct SdlHost::Impl {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t hz = SDL_GetPerformanceFrequency();
     const EmuTime toPump = now >= nextPump ? 0 : ticksToNs(nextPump - now, hz);
-    const bool padless = !(pads && pads->any());
-    const EmuTime timeout = ns < 0                                        ? toPump
-                            : padless && ns <= toPump + kQuietPumpSlackNs ? ns
-                                                                          : std::min(ns, toPump);
+    const EmuTime timeout = ns < 0 ? toPump
+                            : !padsPlugged() && ns <= toPump + kQuietPumpSlackNs
+                                ? ns
+                                : std::min(ns, toPump);
     X11Link* x = screen ? screen->x11() : nullptr;
     if (!x && screen) {
       // Another video driver: SDL waits on its own connection, in whole milliseconds.

@@ -756,12 +756,15 @@ export const cases = {
       await page.reload();
       await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
       // The new worker fetches the whole site before it replaces the old: on a busy machine
-      // that took over thirty seconds, and once it never came (an install that fell through, which
-      // the browser tries again at a later visit). The test asks again as a later visit would,
-      // whenever no new worker is on its way.
+      // that took over thirty seconds. An install that falls through the browser tries again at
+      // a later visit; the test asks again as such a visit would, every two seconds while no new
+      // worker is on its way.
+      let asked = Date.now();
       const second = await until(async () => {
         const k = await kept();
         if (k.names.length === 1 && k.names[0] === 'huxlerama-0123456789abcdef') return k;
+        if (Date.now() - asked < 2000) return null;
+        asked = Date.now();
         await page.evaluate(async () => {
           const r = await navigator.serviceWorker.getRegistration();
           if (r && !r.installing && !r.waiting) await r.update().catch(() => {});
